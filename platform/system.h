@@ -1,0 +1,93 @@
+// The process, its command line, modules, version, clock, profile files, the registry and
+// the saver-running state, with the platform's names and values.
+#pragma once
+
+#include "platform/types.h"
+
+struct OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+};
+typedef OSVERSIONINFOA* LPOSVERSIONINFOA;
+
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+
+// Faults
+struct EXCEPTION_RECORD {
+    DWORD ExceptionCode;
+    DWORD ExceptionFlags;
+    EXCEPTION_RECORD* ExceptionRecord;
+    PVOID ExceptionAddress;
+    DWORD NumberParameters;
+    ULONG_PTR ExceptionInformation[15];
+};
+struct CONTEXT;
+struct EXCEPTION_POINTERS {
+    EXCEPTION_RECORD* ExceptionRecord;
+    CONTEXT* ContextRecord;
+};
+#define EXCEPTION_EXECUTE_HANDLER 1
+#define EXCEPTION_CONTINUE_SEARCH 0
+#define EXCEPTION_CONTINUE_EXECUTION (-1)
+#define EXCEPTION_ACCESS_VIOLATION 0xC0000005
+#define EXCEPTION_ILLEGAL_INSTRUCTION 0xC000001D
+#define EXCEPTION_INT_DIVIDE_BY_ZERO 0xC0000094
+#define EXCEPTION_IN_PAGE_ERROR 0xC0000006
+
+// Registry
+#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_MORE_DATA 234L
+#define REG_NONE 0
+#define REG_SZ 1
+#define REG_BINARY 3
+#define REG_DWORD 4
+
+// SystemParametersInfoA
+#define SPI_SCREENSAVERRUNNING 97
+#define SPI_SETSCREENSAVERRUNNING 97
+
+LPSTR WINAPI GetCommandLineA(void);
+LPSTR WINAPI CharNextA(LPCSTR text);
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
+BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA versionInfo);
+[[noreturn]] void WINAPI ExitProcess(UINT exitCode);
+LONG WINAPI UnhandledExceptionFilter(EXCEPTION_POINTERS* fault);
+DWORD WINAPI GetTickCount(void);
+void WINAPI Sleep(DWORD milliseconds);
+
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
+BOOL WINAPI FreeLibrary(HMODULE module);
+
+UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                                      LPCSTR fileName);
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+int wsprintfA(LPSTR buffer, LPCSTR format, ...);
+
+LONG WINAPI RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result);
+LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                             LPDWORD dataSize);
+LONG WINAPI RegCloseKey(HKEY key);
+
+BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT winIni);
+
+// The password components, found by name at run time: only their function types.
+typedef BOOL(WINAPI* VerifyScreenSavePwdProc)(HWND saverWindow);
+typedef DWORD(WINAPI* PwdChangePasswordAProc)(LPCSTR provider, HWND owner, DWORD reserved1, LPVOID reserved2);
+
+// The platform's structured fault handling is a compiler construct, not a function. This
+// one call stands in for a guarded block on every build: it runs `activity`, and a fault
+// escaping it goes to `filter` with its details; EXCEPTION_EXECUTE_HANDLER makes the call
+// return `faultResult`, EXCEPTION_CONTINUE_SEARCH passes the fault on as if unguarded.
+typedef LONG (*GuardedActivity)(void* context);
+typedef LONG (*FaultFilter)(EXCEPTION_POINTERS* fault, void* context);
+LONG RunGuarded(GuardedActivity activity, FaultFilter filter, void* context, LONG faultResult);

@@ -1,0 +1,21 @@
+// The selectable pictures and mode names, the add-on picture library, the frame sheet's
+// loading and the "Init Error" report.
+#pragma once
+
+#include "platform/platform.h"
+#include "settings/settings_store.h"
+
+constexpr int CatalogueCapacity = 10;
+
+struct PictureCatalogueRecord {
+    LONG pictureCount = 0;
+    char pictureNames[CatalogueCapacity][NameSlotSize] = {};
+    char modeNames[3][NameSlotSize] = {};
+};
+
+extern PictureCatalogueRecord PictureCatalogue;
+
+HMODULE LoadAddonLibrary();
+LONG LoadPictureCatalogue();
+LONG LoadSelectedPicture(HWND saverWindow);
+LONG ReportInitError(HWND window, LPCSTR text);
