@@ -27,7 +27,14 @@ HWND CaptureWindow();
 void InvalidateWindow(HWND window, bool erase);
 void ValidateWindow(HWND window);
 
-// Geometry. Rectangles of child windows are in their parent's client coordinates, of
+// Geometry. A window's pixels and GetClientRect cover its client area only. The window
+// manager itself draws the non-client frame of top-level windows when it composes the
+// screen: a caption bar with the window's title for WS_CAPTION, a raised 3D frame for
+// WS_DLGFRAME / DS_MODALFRAME (WS_EX_DLGMODALFRAME), a thin line for WS_BORDER; the size
+// passed to CreateWindowExA is the whole window, frame included, as on the platform.
+// Use ClientInsets to turn a wanted client size into a window size.
+void ClientInsets(DWORD style, DWORD exStyle, RECT& insets);
+// Rectangles of child windows are in their parent's client coordinates, of
 // top-level windows in screen coordinates.
 bool WindowRect(HWND window, RECT& rect);
 void MoveWindowTo(HWND window, int x, int y, int width, int height);
