@@ -1,0 +1,29 @@
+// Position arithmetic that cannot overflow. Positions and limits are signed 32-bit, but a
+// speed read unchecked from the settings file (or a huge client area) could push a sum past
+// the 32-bit range; doing the sum in 64 bits and saturating keeps every step defined and
+// leaves results unchanged wherever the 32-bit sum would have fitted.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/platform.h"
+
+inline LONG SaturateToLong(std::int64_t value) {
+    constexpr std::int64_t lowest = std::numeric_limits<LONG>::min();
+    constexpr std::int64_t highest = std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(value < lowest ? lowest : (value > highest ? highest : value));
+}
+
+inline LONG SaturatingAdd(LONG a, LONG b) {
+    return SaturateToLong(std::int64_t{a} + b);
+}
+inline LONG SaturatingSubtract(LONG a, LONG b) {
+    return SaturateToLong(std::int64_t{a} - b);
+}
+
+// A turning limit such as W − 160, exact in 64 bits so that comparisons against it never
+// see a wrapped value.
+inline std::int64_t ExactDifference(LONG a, LONG b) {
+    return std::int64_t{a} - b;
+}
