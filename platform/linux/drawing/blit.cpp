@@ -1,0 +1,260 @@
+#include "platform/linux/drawing/blit.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "platform/linux/drawing/pixel_kernels.h"
+
+namespace standin {
+
+namespace {
+
+// Coordinates are widened before any sum, so positions and sizes anywhere in the int range
+// clip correctly instead of overflowing.
+using Wide = std::int64_t;
+
+struct AxisSpan {
+    int destination = 0;  // first destination pixel on this axis
+    int source = 0;       // first source pixel on this axis
+    int count = 0;
+};
+
+// The part of a 1:1 copy along one axis that lies inside both surfaces.
+bool ClipAxis(Wide position, Wide length, Wide destinationSize, Wide sourcePosition, Wide sourceSize,
+              AxisSpan& span) {
+    const Wide low = std::max({position, Wide{0}, position - sourcePosition});
+    const Wide high = std::min({position + length, destinationSize, position - sourcePosition + sourceSize});
+    if (high <= low) {
+        return false;
+    }
+    span.destination = static_cast<int>(low);
+    span.source = static_cast<int>(sourcePosition + (low - position));
+    span.count = static_cast<int>(high - low);
+    return true;
+}
+
+std::size_t At(const Surface& surface, int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.width) + static_cast<std::size_t>(x);
+}
+
+std::array<std::uint32_t, 256> OpaquePalette(const Surface& picture) {
+    // A colour table's fourth byte is reserved and may hold anything; window pixels keep it 0.
+    std::array<std::uint32_t, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = picture.palette[i] & 0x00FFFFFFu;
+    }
+    return colours;
+}
+
+int ChannelDistance(std::uint32_t a, std::uint32_t b, int shift) {
+    const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    return difference * difference;
+}
+
+// Maps source pixels to the destination's format one at a time; used where a fast row kernel
+// does not apply (8-bit destinations and stretched copies).
+class PixelConverter {
+public:
+    PixelConverter(Surface& destination, const Surface& source)
+        : destination_(destination), source_(source), sourcePalette_(OpaquePalette(source)) {
+        if (destination.bitsPerPixel == 8 && source.bitsPerPixel == 8) {
+            const bool samePalette = destination.palette == source.palette;
+            for (int i = 0; i < 256; ++i) {
+                indexMap_[i] = samePalette ? static_cast<std::uint8_t>(i)
+                                           : NearestIndex(destination.palette, sourcePalette_[i]);
+            }
+        }
+    }
+
+    void Copy(int x, int y, int sourceX, int sourceY) {
+        const std::size_t from = At(source_, sourceX, sourceY);
+        const std::size_t to = At(destination_, x, y);
+        if (destination_.bitsPerPixel == 8) {
+            destination_.indices[to] = source_.bitsPerPixel == 8 ? indexMap_[source_.indices[from]]
+                                                                 : IndexOf(source_.xrgb[from]);
+        } else {
+            destination_.xrgb[to] =
+                source_.bitsPerPixel == 8 ? sourcePalette_[source_.indices[from]] : source_.xrgb[from];
+        }
+    }
+
+private:
+    std::uint8_t IndexOf(std::uint32_t xrgb) {
+        if (!haveLast_ || xrgb != lastColour_) {
+            lastColour_ = xrgb;
+            lastIndex_ = NearestIndex(destination_.palette, xrgb);
+            haveLast_ = true;
+        }
+        return lastIndex_;
+    }
+
+    Surface& destination_;
+    const Surface& source_;
+    std::array<std::uint32_t, 256> sourcePalette_;
+    std::array<std::uint8_t, 256> indexMap_{};
+    bool haveLast_ = false;
+    std::uint32_t lastColour_ = 0;
+    std::uint8_t lastIndex_ = 0;
+};
+
+bool Consistent(const Surface& surface) {
+    const std::size_t pixels = static_cast<std::size_t>(std::max(surface.width, 0)) *
+                               static_cast<std::size_t>(std::max(surface.height, 0));
+    if (surface.bitsPerPixel == 8) {
+        return surface.indices.size() >= pixels;
+    }
+    return surface.bitsPerPixel == 32 && surface.xrgb.size() >= pixels;
+}
+
+void CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
+    if (destination.bitsPerPixel == 32 && source.bitsPerPixel == 32) {
+        for (int row = 0; row < rows.count; ++row) {
+            kernels::CopyXrgbRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
+                                 &source.xrgb[At(source, columns.source, rows.source + row)], columns.count);
+        }
+        return;
+    }
+    if (destination.bitsPerPixel == 32) {
+        const std::array<std::uint32_t, 256> palette = OpaquePalette(source);
+        for (int row = 0; row < rows.count; ++row) {
+            kernels::CopyIndexedRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
+                                    &source.indices[At(source, columns.source, rows.source + row)], columns.count,
+                                    palette.data());
+        }
+        return;
+    }
+    PixelConverter converter(destination, source);
+    for (int row = 0; row < rows.count; ++row) {
+        for (int column = 0; column < columns.count; ++column) {
+            converter.Copy(columns.destination + column, rows.destination + row, columns.source + column,
+                           rows.source + row);
+        }
+    }
+}
+
+// Destination pixels of one axis of a stretched copy that land inside both surfaces, each
+// with the source pixel it samples (nearest neighbour, taken at the destination pixel's centre).
+struct AxisMap {
+    std::vector<int> destination;
+    std::vector<int> source;
+};
+
+AxisMap MapAxis(Wide position, Wide length, Wide destinationSize, Wide sourcePosition, Wide sourceLength,
+                Wide sourceSize) {
+    bool mirrored = false;
+    if (length < 0) {
+        position += length;
+        length = -length;
+        mirrored = !mirrored;
+    }
+    if (sourceLength < 0) {
+        sourcePosition += sourceLength;
+        sourceLength = -sourceLength;
+        mirrored = !mirrored;
+    }
+    AxisMap map;
+    const Wide first = std::max(position, Wide{0});
+    const Wide last = std::min(position + length, destinationSize);
+    for (Wide pixel = first; pixel < last; ++pixel) {
+        const Wide offset = pixel - position;
+        Wide sample = ((2 * offset + 1) * sourceLength) / (2 * length);
+        if (mirrored) {
+            sample = sourceLength - 1 - sample;
+        }
+        const Wide sourcePixel = sourcePosition + sample;
+        if (sourcePixel >= 0 && sourcePixel < sourceSize) {
+            map.destination.push_back(static_cast<int>(pixel));
+            map.source.push_back(static_cast<int>(sourcePixel));
+        }
+    }
+    return map;
+}
+
+void CopyStretched(Surface& destination, int x, int y, int width, int height, const Surface& source, int sourceX,
+                   int sourceY, int sourceWidth, int sourceHeight) {
+    const AxisMap columns = MapAxis(x, width, destination.width, sourceX, sourceWidth, source.width);
+    if (columns.destination.empty()) {
+        return;
+    }
+    const AxisMap rows = MapAxis(y, height, destination.height, sourceY, sourceHeight, source.height);
+    PixelConverter converter(destination, source);
+    for (std::size_t row = 0; row < rows.destination.size(); ++row) {
+        for (std::size_t column = 0; column < columns.destination.size(); ++column) {
+            converter.Copy(columns.destination[column], rows.destination[row], columns.source[column],
+                           rows.source[row]);
+        }
+    }
+}
+
+}  // namespace
+
+std::uint8_t NearestIndex(const std::array<std::uint32_t, 256>& palette, std::uint32_t xrgb) {
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < 256 && bestDistance > 0; ++i) {
+        const int distance = ChannelDistance(palette[i], xrgb, 16) + ChannelDistance(palette[i], xrgb, 8) +
+                             ChannelDistance(palette[i], xrgb, 0);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+void FillSurface(Surface& target, const RECT& rect, std::uint32_t xrgb) {
+    if (!Consistent(target)) {
+        return;
+    }
+    const int left = static_cast<int>(std::max<Wide>(rect.left, 0));
+    const int top = static_cast<int>(std::max<Wide>(rect.top, 0));
+    const int right = static_cast<int>(std::min<Wide>(rect.right, target.width));
+    const int bottom = static_cast<int>(std::min<Wide>(rect.bottom, target.height));
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const int count = right - left;
+    if (target.bitsPerPixel == 8) {
+        const std::uint8_t index = NearestIndex(target.palette, xrgb & 0x00FFFFFFu);
+        for (int row = top; row < bottom; ++row) {
+            std::memset(&target.indices[At(target, left, row)], index, static_cast<std::size_t>(count));
+        }
+        return;
+    }
+    if (left == 0 && right == target.width) {
+        // Whole rows are contiguous: one run over the block instead of one per row.
+        kernels::FillRow(&target.xrgb[At(target, 0, top)], count * (bottom - top), xrgb & 0x00FFFFFFu);
+        return;
+    }
+    for (int row = top; row < bottom; ++row) {
+        kernels::FillRow(&target.xrgb[At(target, left, row)], count, xrgb & 0x00FFFFFFu);
+    }
+}
+
+void CopySurface(Surface& destination, int x, int y, int width, int height, const Surface& source, int sourceX,
+                 int sourceY, int sourceWidth, int sourceHeight) {
+    if (!Consistent(destination) || !Consistent(source) || width == 0 || height == 0 || sourceWidth == 0 ||
+        sourceHeight == 0) {
+        return;
+    }
+    if (&destination == &source) {
+        // A copy within one surface reads what it has not yet overwritten.
+        const Surface snapshot = source;
+        CopySurface(destination, x, y, width, height, snapshot, sourceX, sourceY, sourceWidth, sourceHeight);
+        return;
+    }
+    if (width == sourceWidth && height == sourceHeight && width > 0 && height > 0) {
+        AxisSpan columns;
+        AxisSpan rows;
+        if (ClipAxis(x, width, destination.width, sourceX, source.width, columns) &&
+            ClipAxis(y, height, destination.height, sourceY, source.height, rows)) {
+            CopyOneToOne(destination, columns, rows, source);
+        }
+        return;
+    }
+    CopyStretched(destination, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight);
+}
+
+}  // namespace standin

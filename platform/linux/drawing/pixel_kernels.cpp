@@ -1,0 +1,75 @@
+#include "platform/linux/drawing/pixel_kernels.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace standin::kernels {
+
+void CopyIndexedRow(std::uint32_t* destination, const std::uint8_t* source, int count,
+                    const std::uint32_t* palette) {
+    // Eight indices come in with one load and go out as eight table lookups; the loop is
+    // bound by the lookups, not by fetching the indices.
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, source + i, sizeof eight);
+        destination[i + 0] = palette[eight & 0xFF];
+        destination[i + 1] = palette[(eight >> 8) & 0xFF];
+        destination[i + 2] = palette[(eight >> 16) & 0xFF];
+        destination[i + 3] = palette[(eight >> 24) & 0xFF];
+        destination[i + 4] = palette[(eight >> 32) & 0xFF];
+        destination[i + 5] = palette[(eight >> 40) & 0xFF];
+        destination[i + 6] = palette[(eight >> 48) & 0xFF];
+        destination[i + 7] = palette[eight >> 56];
+    }
+    for (; i < count; ++i) {
+        destination[i] = palette[source[i]];
+    }
+}
+
+void CopyIndexedRowReference(std::uint32_t* destination, const std::uint8_t* source, int count,
+                             const std::uint32_t* palette) {
+    for (int i = 0; i < count; ++i) {
+        destination[i] = palette[source[i]];
+    }
+}
+
+void CopyXrgbRow(std::uint32_t* destination, const std::uint32_t* source, int count) {
+    if (count > 0) {
+        std::memmove(destination, source, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+    }
+}
+
+void CopyXrgbRowReference(std::uint32_t* destination, const std::uint32_t* source, int count) {
+    if (destination <= source) {
+        for (int i = 0; i < count; ++i) {
+            destination[i] = source[i];
+        }
+    } else {
+        for (int i = count - 1; i >= 0; --i) {
+            destination[i] = source[i];
+        }
+    }
+}
+
+void FillRow(std::uint32_t* destination, int count, std::uint32_t colour) {
+    if (count <= 0) {
+        return;
+    }
+    if (colour == 0) {
+        // Black is the common case (every back-buffer clear) and memset is the floor for it.
+        std::memset(destination, 0, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        destination[i] = colour;
+    }
+}
+
+void FillRowReference(std::uint32_t* destination, int count, std::uint32_t colour) {
+    for (int i = 0; i < count; ++i) {
+        destination[i] = colour;
+    }
+}
+
+}  // namespace standin::kernels

@@ -1,0 +1,73 @@
+#include "platform/linux/drawing/surface.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace standin {
+
+namespace {
+
+// Sizes below zero make no sense for a block of pixels; they become empty rather than
+// turning into huge unsigned counts.
+int NonNegative(int value) { return value < 0 ? 0 : value; }
+
+std::size_t PixelCount(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+}  // namespace
+
+Surface Surface::MakeXrgb(int width, int height) {
+    Surface surface;
+    surface.width = NonNegative(width);
+    surface.height = NonNegative(height);
+    surface.bitsPerPixel = 32;
+    surface.xrgb.assign(PixelCount(surface.width, surface.height), 0);
+    return surface;
+}
+
+Surface Surface::MakeIndexed(int width, int height, const std::array<std::uint32_t, 256>& palette) {
+    Surface surface;
+    surface.width = NonNegative(width);
+    surface.height = NonNegative(height);
+    surface.bitsPerPixel = 8;
+    surface.indices.assign(PixelCount(surface.width, surface.height), 0);
+    surface.palette = palette;
+    return surface;
+}
+
+void Surface::Resize(int newWidth, int newHeight) {
+    if (bitsPerPixel != 32) {
+        return;
+    }
+    newWidth = NonNegative(newWidth);
+    newHeight = NonNegative(newHeight);
+    if (newWidth == width && newHeight == height) {
+        return;
+    }
+    std::vector<std::uint32_t> resized(PixelCount(newWidth, newHeight), 0);
+    const int keepWidth = std::min(width, newWidth);
+    const int keepHeight = std::min(height, newHeight);
+    for (int row = 0; row < keepHeight; ++row) {
+        std::memcpy(resized.data() + PixelCount(row, newWidth), xrgb.data() + PixelCount(row, width),
+                    static_cast<std::size_t>(keepWidth) * sizeof(std::uint32_t));
+    }
+    xrgb = std::move(resized);
+    width = newWidth;
+    height = newHeight;
+}
+
+std::uint32_t Surface::PixelXrgb(int x, int y) const {
+    // Outside the surface there is no colour; black keeps callers that probe edges simple.
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return 0;
+    }
+    const std::size_t at = PixelCount(y, width) + static_cast<std::size_t>(x);
+    if (bitsPerPixel == 8) {
+        return at < indices.size() ? palette[indices[at]] & 0x00FFFFFFu : 0;
+    }
+    return at < xrgb.size() ? xrgb[at] : 0;
+}
+
+}  // namespace standin
