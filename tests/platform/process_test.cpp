@@ -1,0 +1,63 @@
+#include "platform/linux/system/process.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+struct JoinCase {
+    std::vector<std::string> arguments;
+    std::string line;
+};
+
+class CommandLineJoin : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(CommandLineJoin, QuotesOnlyAProgramNameWithBlanks) {
+    EXPECT_EQ(standin::JoinCommandLine(GetParam().arguments), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineJoin,
+    testing::Values(JoinCase{{"/usr/bin/glimmerkins", "/s"}, "/usr/bin/glimmerkins /s"},
+                    JoinCase{{"/opt/my savers/glimmerkins", "/p", "1234"}, "\"/opt/my savers/glimmerkins\" /p 1234"},
+                    JoinCase{{"a\tb"}, "\"a\tb\""},
+                    // Arguments are joined as they are, so "/p 1234" as one argument reads the same.
+                    JoinCase{{"g", "/p 1234"}, "g /p 1234"}, JoinCase{{"g", "", "/s"}, "g  /s"}, JoinCase{{"g"}, "g"},
+                    JoinCase{{}, ""}));
+
+TEST(CommandLine, IsThisProcessesOwnAndMadeOnce) {
+    LPSTR first = GetCommandLineA();
+    EXPECT_EQ(first, GetCommandLineA());
+    const std::vector<std::string> arguments = standin::ReadOwnArguments();
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_EQ(std::string(first), standin::JoinCommandLine(arguments));
+    EXPECT_EQ(arguments[0], program_invocation_name);
+}
+
+TEST(ExitProcess, FlushesBufferedOutputAndEndsWithTheLowByteOfTheCode) {
+    const std::string path = testing::TempDir() + "exit_process_flush.txt";
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+            std::FILE* file = std::fopen(path.c_str(), "w");
+            std::setvbuf(file, nullptr, _IOFBF, 4096);
+            std::fputs("pending output", file);
+            ExitProcess(static_cast<UINT>(-1));
+        },
+        testing::ExitedWithCode(255), "");
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char text[32] = {};
+    EXPECT_NE(std::fgets(text, sizeof text, file), nullptr);
+    std::fclose(file);
+    EXPECT_STREQ(text, "pending output");
+    EXPECT_EXIT(ExitProcess(3), testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
