@@ -21,3 +21,21 @@ HMODULE MainModule();
 std::span<const std::uint8_t> FindResourceBytes(HMODULE module, std::uint16_t type, std::uint16_t id);
 
 }  // namespace standin
+
+#include <vector>
+
+namespace standin {
+
+// Components that the platform would load from its own files (the password verifier and the
+// password changer) are provided inside the stand-in and registered by file name before the
+// system runs, e.g. from a start-up hook:
+//     RegisterBuiltinComponent("PASSWORD.CPL", {{"VerifyScreenSavePwd", (FARPROC)&Verify}});
+// LoadLibraryA of that bare name (any case) then gives a module whose GetProcAddress finds
+// these entries by exact name. Registering a name again replaces its entries.
+struct BuiltinExport {
+    const char* name;
+    FARPROC address;
+};
+void RegisterBuiltinComponent(const char* fileName, std::vector<BuiltinExport> exports);
+
+}  // namespace standin
