@@ -1,0 +1,61 @@
+// The headless display: the screen is memory, time is virtual, and input comes from a
+// script, so that a run always gives the same pixels and never waits for real time.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/display/display.h"
+#include "platform/linux/display/script.h"
+#include "platform/linux/drawing/surface.h"
+#include "platform/linux/system/clock.h"
+
+namespace standin {
+
+class HeadlessDisplay : public Display {
+public:
+    HeadlessDisplay(Clock& clock, int width, int height, std::vector<ScriptCommand> script);
+
+    int ScreenWidth() const override { return width_; }
+    int ScreenHeight() const override { return height_; }
+    void WaitForInput(std::optional<std::uint64_t> deadline) override;
+
+    bool IsForeignWindow(HWND window) const override;
+    bool ForeignClientSize(HWND window, int& width, int& height) const override;
+    bool PostToForeignWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Windows of other programs, as the script's `host` lines or tests make them.
+    void AddForeignWindow(HWND window, int width, int height);
+    void RemoveForeignWindow(HWND window);
+    std::vector<MSG> ForeignWindowMessages(HWND window) const;
+    // The screen as a shot shows it.
+    Surface Screen() const;
+
+    // The first commands (`clock`, `host`) that set the scene before the program starts.
+    static std::uint64_t StartClock(const std::vector<ScriptCommand>& script);
+
+private:
+    struct ForeignWindow {
+        int width = 0;
+        int height = 0;
+        std::vector<MSG> received;
+    };
+
+    // Runs script commands until one brings input; ends the process when none are left.
+    void RunScriptUntilInput();
+    void Execute(const ScriptCommand& command);
+    [[noreturn]] void Fail(const ScriptCommand& command, const std::string& why);
+
+    Clock& clock_;
+    int width_;
+    int height_;
+    std::vector<ScriptCommand> script_;
+    std::size_t next_ = 0;
+    std::optional<std::uint64_t> waitEnd_;
+    bool inputArrived_ = false;
+    std::map<std::uintptr_t, ForeignWindow> foreign_;
+};
+
+}  // namespace standin

@@ -1,0 +1,148 @@
+// Keys, pointer moves and buttons become the platform's messages for the window that
+// should get them.
+#include "platform/linux/window/input.h"
+
+#include "platform/linux/window/platform_state.h"
+#include "platform/linux/window/window_internals.h"
+
+namespace standin {
+
+namespace {
+
+constexpr WPARAM KeyStateLeftButton = 0x0001;   // MK_LBUTTON
+constexpr WPARAM KeyStateRightButton = 0x0002;  // MK_RBUTTON
+constexpr WPARAM KeyStateMiddleButton = 0x0010; // MK_MBUTTON
+constexpr LPARAM HitClient = 1;                 // HTCLIENT
+
+WPARAM buttonState = 0;
+
+bool TransparentToPointer(const Window& window) {
+    return LowerCase(window.windowClass->name) == "button" && (window.style & 0xF) == BS_GROUPBOX;
+}
+
+bool Contains(const RECT& rect, POINT point) {
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+// The deepest visible child of `parent` under a point given in the parent's client coordinates.
+HWND ChildAt(HWND parent, POINT point) {
+    for (Window* child : Platform().windows().ChildrenOf(parent)) {
+        if (!child->visible || TransparentToPointer(*child) || !Contains(child->rect, point)) {
+            continue;
+        }
+        POINT inner{point.x - child->rect.left - child->insets.left, point.y - child->rect.top - child->insets.top};
+        HWND deeper = ChildAt(child->handle, inner);
+        return deeper != nullptr ? deeper : child->handle;
+    }
+    return nullptr;
+}
+
+bool EnabledWithAncestors(HWND handle) {
+    for (Window* window = Platform().windows().Find(handle); window != nullptr;
+         window = window->IsChild() ? Platform().windows().Find(window->parent) : nullptr) {
+        if (!window->enabled) {
+            return false;
+        }
+    }
+    return true;
+}
+
+HWND TopLevelOf(HWND handle) {
+    Window* window = Platform().windows().Find(handle);
+    while (window != nullptr && window->IsChild() && Platform().windows().Find(window->parent) != nullptr) {
+        window = Platform().windows().Find(window->parent);
+    }
+    return window != nullptr ? window->handle : nullptr;
+}
+
+LPARAM ClientPoint(HWND window, POINT screen) {
+    POINT origin = ClientOriginOnScreen(window);
+    return MAKELPARAM(static_cast<short>(screen.x - origin.x), static_cast<short>(screen.y - origin.y));
+}
+
+HWND PointerTarget() {
+    HWND capture = CaptureWindow();
+    return capture != nullptr ? capture : WindowAtScreenPoint(Platform().pointer().position);
+}
+
+}  // namespace
+
+HWND WindowAtScreenPoint(POINT point) {
+    std::vector<Window*> tops = Platform().windows().TopLevelByZOrder();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* top = *it;
+        if (!top->visible || !Contains(top->rect, point)) {
+            continue;
+        }
+        POINT inner{point.x - top->rect.left - top->insets.left, point.y - top->rect.top - top->insets.top};
+        HWND child = ChildAt(top->handle, inner);
+        return child != nullptr ? child : top->handle;
+    }
+    // Windows of ours inside another program's window (a preview): that window sits at the
+    // screen's origin on the headless display.
+    for (Window* window : Platform().windows().All()) {
+        if (window->IsChild() && Platform().windows().Find(window->parent) == nullptr && window->visible &&
+            Contains(window->rect, point)) {
+            POINT inner{point.x - window->rect.left, point.y - window->rect.top};
+            HWND child = ChildAt(window->handle, inner);
+            return child != nullptr ? child : window->handle;
+        }
+    }
+    return nullptr;
+}
+
+void InjectKey(UINT virtualKey, bool down) {
+    FocusState& focus = Platform().focus();
+    HWND target = focus.focus != nullptr ? focus.focus : focus.active;
+    if (target == nullptr || !EnabledWithAncestors(target)) {
+        return;
+    }
+    LPARAM flags = 1 | (static_cast<LPARAM>(virtualKey & 0xFF) << 16);
+    if (!down) {
+        flags |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    }
+    PostMessageA(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, flags);
+}
+
+void InjectPointerMove(int x, int y) {
+    PointerState& pointer = Platform().pointer();
+    if (pointer.position.x == x && pointer.position.y == y) {
+        return;
+    }
+    pointer.position = POINT{x, y};
+    HWND target = PointerTarget();
+    if (target == nullptr || !EnabledWithAncestors(target)) {
+        return;
+    }
+    if (CaptureWindow() == nullptr) {
+        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HitClient, WM_MOUSEMOVE));
+    }
+    if (IsWindow(target)) {
+        PostMessageA(target, WM_MOUSEMOVE, buttonState, ClientPoint(target, pointer.position));
+    }
+}
+
+void InjectButton(MouseButton button, bool down) {
+    static const UINT downMessages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static const UINT upMessages[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static const WPARAM states[] = {KeyStateLeftButton, KeyStateRightButton, KeyStateMiddleButton};
+    int index = static_cast<int>(button);
+    buttonState = down ? (buttonState | states[index]) : (buttonState & ~states[index]);
+    HWND target = PointerTarget();
+    if (target == nullptr || !EnabledWithAncestors(target)) {
+        return;
+    }
+    if (down) {
+        HWND top = TopLevelOf(target);
+        if (top != nullptr && top != Platform().focus().active && EnabledWithAncestors(top)) {
+            ActivateWindow(top);
+        }
+        if (!IsWindow(target)) {
+            return;
+        }
+    }
+    PostMessageA(target, down ? downMessages[index] : upMessages[index], buttonState,
+                 ClientPoint(target, Platform().pointer().position));
+}
+
+}  // namespace standin

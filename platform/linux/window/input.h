@@ -1,0 +1,21 @@
+// Input as displays hand it to the window manager: each becomes the platform's messages
+// for the window that should get it.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace standin {
+
+enum class MouseButton { Left, Right, Middle };
+
+void InjectKey(UINT virtualKey, bool down);
+// Moves the pointer to a screen position; posts WM_MOUSEMOVE to the window under it (or
+// the capture window).
+void InjectPointerMove(int x, int y);
+void InjectButton(MouseButton button, bool down);
+// Another program takes the activation.
+void DeactivateApplication();
+// The window that the pointer is over: the deepest visible, enabled window of ours.
+HWND WindowAtScreenPoint(POINT point);
+
+}  // namespace standin

@@ -1,0 +1,221 @@
+// The thread's message loop: posted messages first, then the quit request, then paints,
+// and timers only when no paint is due, as the platform orders them.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "platform/linux/window/message_pump.h"
+#include "platform/linux/window/platform_state.h"
+#include "platform/linux/window/window_internals.h"
+
+namespace standin {
+
+namespace {
+
+// A paint that its handler leaves unvalidated is offered again after one display frame, so
+// that such a window repaints steadily without spinning the processor.
+constexpr std::uint64_t PaintRetryInterval = 16;
+
+bool PaintPending() {
+    for (Window* window : Platform().windows().All()) {
+        if (window->needsPaint && window->visible && !window->destroying) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Window* PaintDue(HWND windowFilter, std::uint64_t now) {
+    for (Window* window : Platform().windows().All()) {
+        if (window->needsPaint && window->visible && !window->destroying && window->paintRetryAt <= now &&
+            (windowFilter == nullptr || window->handle == windowFilter) && IsWindowVisible(window->handle)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(Platform().clock().Now());
+    msg.pt = Platform().pointer().position;
+    return msg;
+}
+
+}  // namespace
+
+std::optional<MSG> TakeMessage(const MessageFilter& filter, bool remove) {
+    PlatformState& platform = Platform();
+    if (std::optional<MSG> posted = platform.queue().Take(filter, remove)) {
+        return posted;
+    }
+    if (platform.queue().QuitPending() && filter.MatchesNumber(WM_QUIT)) {
+        int code = remove ? platform.queue().TakeQuit() : 0;
+        return MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(code), 0);
+    }
+    std::uint64_t now = platform.clock().Now();
+    if (filter.MatchesNumber(WM_PAINT)) {
+        if (Window* window = PaintDue(filter.window, now)) {
+            return MakeMessage(window->handle, WM_PAINT, 0, 0);
+        }
+    }
+    if (filter.MatchesNumber(WM_TIMER) && !PaintPending()) {
+        if (Timer* timer = platform.timers().FirstDue(now, filter.window)) {
+            MSG msg = MakeMessage(timer->window, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->procedure));
+            if (remove) {
+                timer->due = now + timer->interval;
+            }
+            return msg;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> NextDeadline() {
+    PlatformState& platform = Platform();
+    if (PaintPending()) {
+        std::optional<std::uint64_t> retry;
+        for (Window* window : platform.windows().All()) {
+            if (window->needsPaint && window->visible && !window->destroying) {
+                retry = std::min(retry.value_or(window->paintRetryAt), window->paintRetryAt);
+            }
+        }
+        return retry;
+    }
+    return platform.timers().NextDue();
+}
+
+int DispatchPendingMessages() {
+    int handled = 0;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            Platform().queue().PostQuit(static_cast<int>(msg.wParam));  // leave it for the loop
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        ++handled;
+    }
+    return handled;
+}
+
+}  // namespace standin
+
+using standin::Platform;
+
+BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
+    if (msg == nullptr || (window != nullptr && !IsWindow(window))) {
+        return -1;
+    }
+    standin::MessageFilter filter{window, filterMin, filterMax};
+    for (;;) {
+        Platform().display().PollInput();
+        if (std::optional<MSG> next = standin::TakeMessage(filter, true)) {
+            *msg = *next;
+            return msg->message == WM_QUIT ? FALSE : TRUE;
+        }
+        Platform().display().Present();
+        Platform().display().WaitForInput(standin::NextDeadline());
+    }
+}
+
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    if (msg == nullptr) {
+        return FALSE;
+    }
+    Platform().display().PollInput();
+    standin::MessageFilter filter{window, filterMin, filterMax};
+    if (std::optional<MSG> next = standin::TakeMessage(filter, (removeFlags & PM_REMOVE) != 0)) {
+        *msg = *next;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    standin::PlatformState& platform = Platform();
+    if (window != nullptr && platform.windows().Find(window) == nullptr) {
+        if (platform.display().IsForeignWindow(window)) {
+            return platform.display().PostToForeignWindow(window, message, wParam, lParam) ? TRUE : FALSE;
+        }
+        return FALSE;
+    }
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(platform.clock().Now());
+    msg.pt = platform.pointer().position;
+    platform.queue().Post(msg);
+    return TRUE;
+}
+
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    standin::Window* target = Platform().windows().Find(window);
+    if (target == nullptr || target->procedure == nullptr) {
+        return 0;  // other programs' windows answer nothing here
+    }
+    return target->procedure(window, message, wParam, lParam);
+}
+
+BOOL WINAPI TranslateMessage(const MSG* msg) {
+    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) {
+        return FALSE;
+    }
+    // Keys that stand for a character produce WM_CHAR (US layout, no shift state here).
+    UINT key = static_cast<UINT>(msg->wParam);
+    int character = 0;
+    if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
+        character = static_cast<int>(key);
+    } else if (key >= '0' && key <= '9') {
+        character = static_cast<int>(key);
+    } else if (key >= 'A' && key <= 'Z') {
+        character = static_cast<int>(key - 'A' + 'a');
+    }
+    if (character == 0) {
+        return FALSE;
+    }
+    PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(character),
+                 msg->lParam);
+    return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+    if (msg == nullptr || msg->hwnd == nullptr) {
+        return 0;
+    }
+    standin::Window* target = Platform().windows().Find(msg->hwnd);
+    if (target == nullptr) {
+        return 0;
+    }
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        auto procedure = reinterpret_cast<TIMERPROC>(msg->lParam);
+        procedure(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
+    LRESULT result = target->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    if (msg->message == WM_PAINT) {
+        if (standin::Window* painted = Platform().windows().Find(msg->hwnd); painted != nullptr && painted->needsPaint) {
+            painted->paintRetryAt = Platform().clock().Now() + standin::PaintRetryInterval;
+        }
+        Platform().display().WindowChanged(msg->hwnd);
+    }
+    return result;
+}
+
+void WINAPI PostQuitMessage(int exitCode) { Platform().queue().PostQuit(exitCode); }
+
+UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
+    if (window != nullptr && Platform().windows().Find(window) == nullptr) {
+        return 0;
+    }
+    return Platform().timers().Set(window, id, elapse, timerProc, Platform().clock().Now());
+}
+
+BOOL WINAPI KillTimer(HWND window, UINT_PTR id) { return Platform().timers().Kill(window, id) ? TRUE : FALSE; }

@@ -1,0 +1,144 @@
+#include "platform/linux/window/screen_composer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/linux/drawing/text.h"
+#include "platform/linux/window/platform_state.h"
+#include "platform/linux/window/window_internals.h"
+
+namespace standin {
+
+namespace {
+
+constexpr std::uint32_t FaceGray = 0xC0C0C0;
+constexpr std::uint32_t ShadowGray = 0x808080;
+constexpr std::uint32_t HighlightWhite = 0xFFFFFF;
+constexpr std::uint32_t DarkShadow = 0x000000;
+constexpr std::uint32_t CaptionLeft = 0x000080;
+constexpr std::uint32_t CaptionRight = 0x1084D0;
+constexpr std::uint32_t InactiveCaptionLeft = 0x808080;
+constexpr std::uint32_t InactiveCaptionRight = 0xB5B5B5;
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+bool Empty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+
+void Fill(Surface& screen, const RECT& area, const RECT& clip, std::uint32_t xrgb) {
+    RECT box = Intersect(Intersect(area, clip), RECT{0, 0, screen.width, screen.height});
+    for (int y = box.top; y < box.bottom; ++y) {
+        std::fill_n(screen.xrgb.data() + static_cast<std::size_t>(y) * screen.width + box.left, box.right - box.left,
+                    xrgb);
+    }
+}
+
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b, int numerator, int denominator) {
+    auto channel = [&](int shift) {
+        int ca = static_cast<int>((a >> shift) & 0xFF);
+        int cb = static_cast<int>((b >> shift) & 0xFF);
+        return static_cast<std::uint32_t>(ca + (cb - ca) * numerator / std::max(denominator, 1)) << shift;
+    };
+    return channel(16) | channel(8) | channel(0);
+}
+
+// Copies a window's client pixels to the screen at `origin`, within `clip`.
+void CopyClient(Surface& screen, const Surface& pixels, POINT origin, const RECT& clip) {
+    RECT area{origin.x, origin.y, origin.x + pixels.width, origin.y + pixels.height};
+    RECT box = Intersect(Intersect(area, clip), RECT{0, 0, screen.width, screen.height});
+    if (Empty(box) || pixels.bitsPerPixel != 32) {
+        return;
+    }
+    for (int y = box.top; y < box.bottom; ++y) {
+        const std::uint32_t* from =
+            pixels.xrgb.data() + static_cast<std::size_t>(y - origin.y) * pixels.width + (box.left - origin.x);
+        std::memcpy(screen.xrgb.data() + static_cast<std::size_t>(y) * screen.width + box.left, from,
+                    static_cast<std::size_t>(box.right - box.left) * sizeof(std::uint32_t));
+    }
+}
+
+// The classic raised frame and caption bar of a top-level window.
+void DrawFrame(Surface& screen, const Window& window, bool active) {
+    const RECT& outer = window.rect;
+    RECT all{0, 0, screen.width, screen.height};
+    if (window.insets.left == 0 && window.insets.top == 0) {
+        return;
+    }
+    Fill(screen, outer, all, FaceGray);
+    if (window.insets.left >= 2) {
+        Fill(screen, RECT{outer.left, outer.top, outer.right, outer.top + 1}, all, FaceGray);
+        Fill(screen, RECT{outer.left + 1, outer.top + 1, outer.right - 1, outer.top + 2}, all, HighlightWhite);
+        Fill(screen, RECT{outer.left + 1, outer.top + 1, outer.left + 2, outer.bottom - 1}, all, HighlightWhite);
+        Fill(screen, RECT{outer.left, outer.bottom - 1, outer.right, outer.bottom}, all, DarkShadow);
+        Fill(screen, RECT{outer.right - 1, outer.top, outer.right, outer.bottom}, all, DarkShadow);
+        Fill(screen, RECT{outer.left + 1, outer.bottom - 2, outer.right - 1, outer.bottom - 1}, all, ShadowGray);
+        Fill(screen, RECT{outer.right - 2, outer.top + 1, outer.right - 1, outer.bottom - 1}, all, ShadowGray);
+    } else {
+        Fill(screen, RECT{outer.left, outer.top, outer.right, outer.top + 1}, all, DarkShadow);
+        Fill(screen, RECT{outer.left, outer.bottom - 1, outer.right, outer.bottom}, all, DarkShadow);
+        Fill(screen, RECT{outer.left, outer.top, outer.left + 1, outer.bottom}, all, DarkShadow);
+        Fill(screen, RECT{outer.right - 1, outer.top, outer.right, outer.bottom}, all, DarkShadow);
+    }
+    if ((window.style & WS_CAPTION) != WS_CAPTION) {
+        return;
+    }
+    int frame = window.insets.left;
+    RECT bar{outer.left + frame, outer.top + frame, outer.right - frame, outer.top + window.insets.top - 1};
+    int width = bar.right - bar.left;
+    std::uint32_t left = active ? CaptionLeft : InactiveCaptionLeft;
+    std::uint32_t right = active ? CaptionRight : InactiveCaptionRight;
+    for (int x = 0; x < width; ++x) {
+        Fill(screen, RECT{bar.left + x, bar.top, bar.left + x + 1, bar.bottom}, all, Blend(left, right, x, width));
+    }
+    text::TextStyle style{11, true};
+    int top = bar.top + (bar.bottom - bar.top - text::LineHeight(style)) / 2;
+    text::DrawTextLine(screen, Intersect(bar, all), bar.left + 3, top, window.title, HighlightWhite, style);
+}
+
+void ComposeTree(Surface& screen, const Window& window, POINT clientOrigin, const RECT& clip) {
+    RECT clientArea{clientOrigin.x, clientOrigin.y, clientOrigin.x + window.ClientWidth(),
+                    clientOrigin.y + window.ClientHeight()};
+    RECT inside = Intersect(clientArea, clip);
+    if (Empty(inside)) {
+        return;
+    }
+    CopyClient(screen, *window.pixels, clientOrigin, inside);
+    for (Window* child : Platform().windows().ChildrenOf(window.handle)) {
+        if (!child->visible) {
+            continue;
+        }
+        POINT childOrigin{clientOrigin.x + child->rect.left + child->insets.left,
+                          clientOrigin.y + child->rect.top + child->insets.top};
+        ComposeTree(screen, *child, childOrigin, inside);
+    }
+}
+
+}  // namespace
+
+void ComposeWindows(Surface& screen) {
+    RECT all{0, 0, screen.width, screen.height};
+    for (Window* window : Platform().windows().All()) {
+        if (window->IsChild() && window->visible && Platform().windows().Find(window->parent) == nullptr) {
+            POINT origin{window->rect.left, window->rect.top};
+            ComposeTree(screen, *window, origin, all);
+        }
+    }
+    for (Window* top : Platform().windows().TopLevelByZOrder()) {
+        if (!top->visible) {
+            continue;
+        }
+        DrawFrame(screen, *top, top->handle == Platform().focus().active);
+        POINT origin{top->rect.left + top->insets.left, top->rect.top + top->insets.top};
+        ComposeTree(screen, *top, origin, all);
+    }
+}
+
+Surface ComposeScreen() {
+    Surface screen = Surface::MakeXrgb(Platform().display().ScreenWidth(), Platform().display().ScreenHeight());
+    ComposeWindows(screen);
+    return screen;
+}
+
+}  // namespace standin
