@@ -135,6 +135,22 @@ void ComposeWindows(Surface& screen) {
     }
 }
 
+Surface ComposeWindow(HWND handle) {
+    Window* window = Platform().windows().Find(handle);
+    if (window == nullptr) {
+        return Surface{};
+    }
+    int width = std::max<int>(window->rect.right - window->rect.left, 0);
+    int height = std::max<int>(window->rect.bottom - window->rect.top, 0);
+    Surface out = Surface::MakeXrgb(width, height);
+    RECT all{0, 0, width, height};
+    Window shifted = *window;  // the frame drawn at the surface's origin
+    shifted.rect = all;
+    DrawFrame(out, shifted, handle == Platform().focus().active);
+    ComposeTree(out, *window, POINT{window->insets.left, window->insets.top}, all);
+    return out;
+}
+
 Surface ComposeScreen() {
     Surface screen = Surface::MakeXrgb(Platform().display().ScreenWidth(), Platform().display().ScreenHeight());
     ComposeWindows(screen);

@@ -10,4 +10,8 @@ namespace standin {
 // frame and its children clipped to it.
 void ComposeWindows(Surface& screen);
 
+// One window as a display that mirrors it shows it: its frame (top-level windows), its
+// client pixels and its children, on a surface of the whole window's size.
+Surface ComposeWindow(HWND window);
+
 }  // namespace standin
