@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/linux/drawing/surface.h"
+#include "platform/platform.h"
 
 namespace standin {
 
