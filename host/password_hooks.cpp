@@ -101,7 +101,10 @@ BOOL ConfirmClose(HWND saverWindow) {
         // The verifier's dialog may have shown the pointer.
         SetCursor(nullptr);
     }
-    SaverHostState.lastAskEndTick = GetTickCount();
+    // Counted from the end of the ask. An ask that ends on the one tick that means "no ask
+    // yet" is recorded a millisecond earlier, so that its pause is kept rather than skipped.
+    const DWORD askEnd = GetTickCount();
+    SaverHostState.lastAskEndTick = askEnd == NoAskYet ? NoAskYet - 1 : askEnd;
     return SaverHostState.closeApproved;
 }
 
