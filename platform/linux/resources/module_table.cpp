@@ -1,5 +1,7 @@
 #include "platform/linux/resources/module_table.h"
 
+#include "platform/linux/components/components.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,8 +199,15 @@ void ModuleTable::RegisterBuiltin(const std::string& fileName, std::vector<Built
 }
 
 ModuleTable& Modules() {
-    static ModuleTable table;
-    return table;
+    // The platform's own components can be loaded by name from the start.
+    static ModuleTable* table = [] {
+        auto* made = new ModuleTable();
+        for (BuiltinComponent& component : PlatformComponents()) {
+            made->RegisterBuiltin(component.fileName, std::move(component.exports));
+        }
+        return made;
+    }();
+    return *table;
 }
 
 HMODULE MainModule() { return Modules().Main(); }
