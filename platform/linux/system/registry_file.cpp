@@ -376,6 +376,9 @@ bool RegistryDocument::SetValue(const std::string& keyPath, const std::string& n
             break;
         }
         if (SameName(entry.name, name)) {
+            // The value keeps the spelling of its name, as a key keeps its own.
+            line.text = FormatValueLine(entry.name, type, data);
+            line.name = entry.name;
             std::string ending = entry.text.ends_with("\r\n") ? "\r\n" : entry.text.ends_with('\n') ? "\n" : "";
             line.text += ending;
             entry = std::move(line);
