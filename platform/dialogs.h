@@ -91,3 +91,16 @@ BOOL WINAPI SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL 
 int WINAPI SetScrollPos(HWND window, int bar, int position, BOOL redraw);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize);
+
+// Further dialog, static and scroll-bar messages and styles used by the stand-in's controls
+#define DM_SETDEFID (WM_USER + 1)
+#define BS_TYPEMASK 0x0000000FL
+#define SS_LEFTNOWORDWRAP 0x0000000CL
+#define CBS_SORT 0x0100L
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_GETRANGE 0x00E3
+#define EM_GETPASSWORDCHAR 0x00D2

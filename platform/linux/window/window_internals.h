@@ -63,4 +63,8 @@ Surface ComposeScreen();
 // Registers a window class of the stand-in itself (no module instance needed).
 void RegisterSystemClass(const char* name, WNDPROC procedure, UINT style, HBRUSH background);
 
+// Shows a top-level window without activating it and without moving the focus (the open
+// list of a combo box). Written by the dialogs engineer in popup_windows.cpp.
+void ShowWindowWithoutActivation(HWND window);
+
 }  // namespace standin

@@ -1,0 +1,219 @@
+// BUTTON: push buttons (with the bold frame of the default one) and group boxes.
+#include "platform/linux/window/classic_look.h"
+#include "platform/linux/window/controls.h"
+#include "platform/linux/window/dialog_manager.h"
+
+namespace standin {
+
+namespace {
+
+struct ButtonState {
+    bool tracking = false;  // the left button went down on it and is still held
+    bool pressed = false;   // drawn pushed in: tracking with the pointer over it, or Space held
+    bool spaceDown = false;
+};
+
+bool IsGroupBoxWindow(HWND button) { return (WindowStyle(button) & BS_TYPEMASK) == BS_GROUPBOX; }
+
+void Redraw(HWND button) { InvalidateWindow(button, false); }
+
+// The click itself: the parent hears BN_CLICKED. The window may be gone afterwards.
+void Click(HWND button) {
+    if (IsWindowEnabled(button)) {
+        NotifyParent(button, BN_CLICKED);
+    }
+}
+
+void PaintPushButton(HWND button, Surface& pixels, const ButtonState& state) {
+    RECT box = look::SurfaceRect(pixels);
+    look::Fill(pixels, box, look::Face);
+    if (IsDefaultButtonNow(button)) {
+        look::Frame(pixels, box, look::DarkShadow);
+        box = look::Inset(box, 1);
+    }
+    if (state.pressed) {
+        look::PressedEdge(pixels, box);
+    } else {
+        look::RaisedEdge(pixels, box);
+    }
+    RECT label = look::Inset(box, 2);
+    if (state.pressed) {
+        label = RECT{label.left + 1, label.top + 1, label.right + 1, label.bottom + 1};
+    }
+    const std::string text = WindowText(button);
+    if (IsWindowEnabled(button)) {
+        look::DrawLabel(pixels, label, text, look::TextColour, look::Align::Center);
+    } else {
+        look::DrawDisabledLabel(pixels, label, text, look::Align::Center);
+    }
+    if (FocusWindow() == button) {
+        look::FocusRect(pixels, look::Inset(box, 3));
+    }
+}
+
+void PaintGroupBox(HWND button, Surface& pixels) {
+    RECT box = look::SurfaceRect(pixels);
+    look::Fill(pixels, box, look::Face);
+    const text::TextStyle font = look::DialogFont();
+    const int lineHeight = text::LineHeight(font);
+    look::EtchedFrame(pixels, RECT{0, lineHeight / 2, box.right, box.bottom});
+    const std::string text = WindowText(button);
+    if (!text.empty()) {
+        const int width = text::MeasureWidth(text, font);
+        look::Fill(pixels, RECT{6, 0, 6 + width + 4, lineHeight}, look::Face);
+        RECT label{8, 0, 8 + width + 1, lineHeight};
+        if (IsWindowEnabled(button)) {
+            look::DrawLabel(pixels, label, text, look::TextColour, look::Align::Left);
+        } else {
+            look::DrawDisabledLabel(pixels, label, text, look::Align::Left);
+        }
+    }
+}
+
+LRESULT OnPaint(HWND button, ButtonState& state) {
+    if (std::shared_ptr<Surface> pixels = WindowPixels(button)) {
+        if (IsGroupBoxWindow(button)) {
+            PaintGroupBox(button, *pixels);
+        } else {
+            PaintPushButton(button, *pixels, state);
+        }
+    }
+    ValidateWindow(button);
+    return 0;
+}
+
+bool PointInside(HWND button, LPARAM lParam) {
+    POINT at = PointerPoint(lParam);
+    RECT client{};
+    GetClientRect(button, &client);
+    return at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
+}
+
+LRESULT OnButtonDown(HWND button, ButtonState& state) {
+    if (IsGroupBoxWindow(button)) {
+        return 0;
+    }
+    SetFocusWindow(button);
+    SetCaptureWindow(button);
+    state.tracking = true;
+    state.pressed = true;
+    Redraw(button);
+    return 0;
+}
+
+LRESULT OnPointerMove(HWND button, ButtonState& state, LPARAM lParam) {
+    if (state.tracking && state.pressed != PointInside(button, lParam)) {
+        state.pressed = !state.pressed;
+        Redraw(button);
+    }
+    return 0;
+}
+
+LRESULT OnButtonUp(HWND button, ButtonState& state, LPARAM lParam) {
+    if (!state.tracking) {
+        return 0;
+    }
+    state.tracking = false;
+    state.pressed = false;
+    if (CaptureWindow() == button) {
+        ReleaseCaptureWindow();
+    }
+    Redraw(button);
+    if (PointInside(button, lParam)) {
+        Click(button);
+    }
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND button, ButtonState& state, WPARAM key) {
+    if (key == VK_SPACE && !IsGroupBoxWindow(button)) {
+        state.spaceDown = true;
+        state.pressed = true;
+        Redraw(button);
+    }
+    return 0;
+}
+
+LRESULT OnKeyUp(HWND button, ButtonState& state, WPARAM key) {
+    if (key == VK_SPACE && state.spaceDown) {
+        state.spaceDown = false;
+        state.pressed = false;
+        Redraw(button);
+        Click(button);
+    }
+    return 0;
+}
+
+LRESULT OnFocusChange(HWND button, ButtonState& state, bool gained) {
+    if (!gained) {
+        state.spaceDown = false;
+        state.pressed = state.tracking && state.pressed;
+    }
+    Redraw(button);
+    ControlFocusChanged(button);
+    return 0;
+}
+
+// BM_CLICK: as if the user pressed and released the left button over it.
+LRESULT OnClickMessage(HWND button) {
+    if (IsGroupBoxWindow(button) || !IsWindowEnabled(button)) {
+        return 0;
+    }
+    SetFocusWindow(button);
+    Click(button);
+    return 0;
+}
+
+LRESULT OnGetDialogCode(HWND button) {
+    if (IsGroupBoxWindow(button)) {
+        return DLGC_STATIC;
+    }
+    return DLGC_BUTTON | (IsDefaultButtonNow(button) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+}
+
+LRESULT OnSetText(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = DefWindowProcA(button, message, wParam, lParam);
+    Redraw(button);
+    return result;
+}
+
+LRESULT DispatchButton(HWND button, ButtonState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: return OnPaint(button, state);
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: return OnButtonDown(button, state);
+        case WM_MOUSEMOVE: return OnPointerMove(button, state, lParam);
+        case WM_LBUTTONUP: return OnButtonUp(button, state, lParam);
+        case WM_KEYDOWN: return OnKeyDown(button, state, wParam);
+        case WM_KEYUP: return OnKeyUp(button, state, wParam);
+        case WM_SETFOCUS: return OnFocusChange(button, state, true);
+        case WM_KILLFOCUS: return OnFocusChange(button, state, false);
+        case BM_CLICK: return OnClickMessage(button);
+        case WM_GETDLGCODE: return OnGetDialogCode(button);
+        case WM_SETTEXT: return OnSetText(button, message, wParam, lParam);
+        case WM_ENABLE: Redraw(button); return 0;
+        default: return DefWindowProcA(button, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        AttachControlState<ButtonState>(button);
+    }
+    ButtonState* state = ControlState<ButtonState>(button);
+    if (state == nullptr) {
+        return DefWindowProcA(button, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        DropControlState<ButtonState>(button);
+        return 0;
+    }
+    return DispatchButton(button, *state, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterButtonClass() { RegisterSystemClass("BUTTON", ButtonProc, 0, nullptr); }
+
+}  // namespace standin
