@@ -234,3 +234,20 @@ TEST(RegistryWrite, RefusesFilesItWouldDamage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegistryWrite, DanglingContinuationDoesNotSwallowTheNewLine) {
+    const std::uint8_t one[] = {1, 0, 0, 0};
+    for (const char* file : {"REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\\n",
+                             "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:zz,\\"}) {
+        standin::RegistryDocument document(file);
+        ASSERT_TRUE(document.SetValue("K", "b", REG_DWORD, one));
+        ASSERT_TRUE(document.SetValue("Other", "c", REG_DWORD, one));
+        standin::RegistryDocument reread(document.Bytes());
+        EXPECT_EQ(reread.Key("K").values.count("b"), 1u) << document.Bytes();
+        EXPECT_EQ(reread.Key("Other").values.count("c"), 1u) << document.Bytes();
+    }
+}
+
+}  // namespace

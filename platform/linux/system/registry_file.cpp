@@ -364,6 +364,13 @@ bool RegistryDocument::SetValue(const std::string& keyPath, const std::string& n
         if (!entry.text.ends_with('\n')) {
             entry.text += "\r\n";
         }
+        // A last line ending in a continuation would swallow the next one; a blank line ends it.
+        std::string_view text = entry.text;
+        text = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
+        std::string_view lead = SkipBlanks(text);
+        if ((lead.starts_with('"') || lead.starts_with('@')) && text.ends_with('\\')) {
+            entry.text += "\r\n";
+        }
     };
     // The later of two values is the one that counts, so that is the one to change; after a
     // deletion of the value a new line is needed.

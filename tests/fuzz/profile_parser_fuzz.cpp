@@ -1,0 +1,60 @@
+// Feeds arbitrary bytes to the profile and registry parsers and checks what must hold for
+// any file: no crash, an edit keeps the bytes it did not mean to change, and a value
+// written reads back.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/linux/system/profile_document.h"
+#include "platform/linux/system/registry_file.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    standin::ProfileDocument profile(bytes);
+    Require(profile.Bytes() == bytes);
+    for (const std::string& section : profile.SectionNames()) {
+        for (const std::string& key : profile.KeyNames(section)) {
+            Require(profile.Value(section, key).has_value());
+        }
+    }
+    // Names the input chooses, so that edits hit sections and keys that exist.
+    const std::string section(bytes.substr(0, size / 3));
+    const std::string key(bytes.substr(size / 3, size / 3));
+    if (profile.SetValue(section, key, "fuzzed value")) {
+        std::optional<std::string> value = profile.Value(section, key);
+        Require(value && *value == "fuzzed value");
+        standin::ProfileDocument again(profile.Bytes());
+        Require(again.Value(section, key) == value);
+    }
+    standin::ProfileDocument edited(bytes);
+    edited.DeleteKey(section, key);
+    Require(!edited.Value(section, key));
+    edited.DeleteSection(section);
+    Require(!standin::ProfileDocument(edited.Bytes()).Value(section, key));
+    Require(edited.SetValue("Fuzz Section", "k", "v"));
+    Require(standin::ProfileDocument(edited.Bytes()).Value("fuzz section", "K") == "v");
+
+    standin::RegistryDocument registry(bytes);
+    Require(registry.Bytes() == bytes);
+    registry.Key(section);
+    const std::uint8_t payload[] = {1, 0, 0, 0};
+    if (registry.SetValue(section, key, 4, payload)) {
+        standin::RegistryKeySnapshot snapshot = standin::RegistryDocument(registry.Bytes()).Key(section);
+        Require(snapshot.exists);
+    }
+    return 0;
+}
