@@ -179,6 +179,12 @@ void CopyStretched(Surface& destination, int x, int y, int width, int height, co
         return;
     }
     const AxisMap rows = MapAxis(y, height, destination.height, sourceY, sourceHeight, source.height);
+    if (rows.destination.empty()) {
+        return;
+    }
+    // Both maps run in increasing destination order.
+    destination.MarkDirty(columns.destination.front(), rows.destination.front(), columns.destination.back() + 1,
+                          rows.destination.back() + 1);
     PixelConverter converter(destination, source);
     for (std::size_t row = 0; row < rows.destination.size(); ++row) {
         for (std::size_t column = 0; column < columns.destination.size(); ++column) {
@@ -215,6 +221,7 @@ void FillSurface(Surface& target, const RECT& rect, std::uint32_t xrgb) {
     if (left >= right || top >= bottom) {
         return;
     }
+    target.MarkDirty(left, top, right, bottom);
     const int count = right - left;
     if (target.bitsPerPixel == 8) {
         const std::uint8_t index = NearestIndex(target.palette, xrgb & 0x00FFFFFFu);
@@ -250,6 +257,8 @@ void CopySurface(Surface& destination, int x, int y, int width, int height, cons
         AxisSpan rows;
         if (ClipAxis(x, width, destination.width, sourceX, source.width, columns) &&
             ClipAxis(y, height, destination.height, sourceY, source.height, rows)) {
+            destination.MarkDirty(columns.destination, rows.destination, columns.destination + columns.count,
+                                  rows.destination + rows.count);
             CopyOneToOne(destination, columns, rows, source);
         }
         return;

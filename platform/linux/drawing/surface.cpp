@@ -56,6 +56,31 @@ void Surface::Resize(int newWidth, int newHeight) {
     xrgb = std::move(resized);
     width = newWidth;
     height = newHeight;
+    dirty = DirtyRect{0, 0, width, height};
+}
+
+void Surface::MarkDirty(int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width);
+    bottom = std::min(bottom, height);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    if (dirty.Empty()) {
+        dirty = DirtyRect{left, top, right, bottom};
+        return;
+    }
+    dirty.left = std::min(dirty.left, left);
+    dirty.top = std::min(dirty.top, top);
+    dirty.right = std::max(dirty.right, right);
+    dirty.bottom = std::max(dirty.bottom, bottom);
+}
+
+DirtyRect Surface::TakeDirty() {
+    DirtyRect taken = dirty;
+    dirty = DirtyRect{};
+    return taken;
 }
 
 std::uint32_t Surface::PixelXrgb(int x, int y) const {

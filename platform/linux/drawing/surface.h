@@ -8,6 +8,16 @@
 
 namespace standin {
 
+// A rectangle of a surface, right and bottom edges excluded; empty when right <= left or
+// bottom <= top.
+struct DirtyRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
 struct Surface {
     int width = 0;
     int height = 0;
@@ -20,6 +30,12 @@ struct Surface {
     static Surface MakeIndexed(int width, int height, const std::array<std::uint32_t, 256>& palette);
     void Resize(int newWidth, int newHeight);        // 32-bit only; keeps the overlapping pixels
     std::uint32_t PixelXrgb(int x, int y) const;     // colour at (x, y) whatever the depth
+
+    // What was drawn since a display last took it, so that a real display pushes only the
+    // changed part to the screen. Every drawing operation unions its area in.
+    DirtyRect dirty;
+    void MarkDirty(int left, int top, int right, int bottom);  // clipped to the surface
+    DirtyRect TakeDirty();                                     // and start afresh
 };
 
 }  // namespace standin

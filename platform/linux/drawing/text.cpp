@@ -256,6 +256,8 @@ void DrawTextLine(Surface& target, const RECT& clip, int x, int top, std::string
     if (clipLeft >= clipRight || clipTop >= clipBottom) {
         return;
     }
+    target.MarkDirty(static_cast<int>(clipLeft), static_cast<int>(clipTop), static_cast<int>(clipRight),
+                     static_cast<int>(clipBottom));
     const std::uint32_t colour = xrgb & 0x00FFFFFFu;
     const std::int64_t baseline = std::int64_t{top} + face->Ascent();
     std::int64_t pen = x;
