@@ -205,13 +205,15 @@ INT RunSaverWindow(HWND parent) {
     }
 
     INT result = WindowFailedResult;
+    HWND created = nullptr;
     if (RegisterClassA(&windowClass) != 0) {
-        SaverHostState.saverWindow = CreateWindowExA(exStyle, SaverClassName, title, style, 0, 0, width, height, parent,
-                                                     nullptr, SaverHostState.moduleInstance, nullptr);
+        created = CreateWindowExA(exStyle, SaverClassName, title, style, 0, 0, width, height, parent, nullptr,
+                                  SaverHostState.moduleInstance, nullptr);
+        SaverHostState.saverWindow = created;
     }
-    if (SaverHostState.saverWindow != nullptr) {
+    if (created != nullptr) {
         if (parent == nullptr) {
-            SetForegroundWindow(SaverHostState.saverWindow);
+            SetForegroundWindow(created);
         }
         result = RunMessageLoop();
     }

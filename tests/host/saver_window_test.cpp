@@ -134,8 +134,8 @@ struct CommandCase {
 // a close command, whatever its low bits, closes the saver.
 TEST_F(SaverWindowTest, FullScreenSwallowsExactlyThreeSystemCommands) {
     const HWND window = StartAndStop(nullptr);
-    for (const WPARAM command : {SC_NEXTWINDOW, SC_PREVWINDOW, SC_SCREENSAVE, SC_NEXTWINDOW | 1, SC_PREVWINDOW | 2,
-                                 SC_SCREENSAVE | 1}) {
+    for (const WPARAM command :
+         {SC_NEXTWINDOW, SC_PREVWINDOW, SC_SCREENSAVE, SC_NEXTWINDOW | 1, SC_PREVWINDOW | 2, SC_SCREENSAVE | 1}) {
         EXPECT_EQ(Send(window, WM_SYSCOMMAND, command), 0);
         EXPECT_TRUE(IsWindow(window)) << std::hex << command;
     }
