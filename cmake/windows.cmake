@@ -97,7 +97,6 @@ foreach(area host animation settings windows)
                                GLIMMERKINS_EXECUTABLE="${GLIMMERKINS_WINDOWS_BINARY_DIR}/glimmerkins.scr"
                                GLIMMERKINS_SOURCE_DIR="${GLIMMERKINS_WINDOWS_SOURCE_DIR}"
                                GLIMMERKINS_BINARY_DIR="${GLIMMERKINS_WINDOWS_BINARY_DIR}")
-    add_dependencies(${area}_tests glimmerkins)
     list(APPEND GLIMMERKINS_WINDOWS_TESTS ${area}_tests)
   endif()
 endforeach()
