@@ -7,6 +7,8 @@
 #include "host/dismissal_filter.h"
 #include "host/saver_host_state.h"
 #include "host_test_window.h"
+#include "platform/linux/system/modules.h"
+#include "platform/linux/system/registry_file.h"
 #include "platform/linux/system/screen_saver_running.h"
 
 namespace {
@@ -179,6 +181,128 @@ TEST(SaverRunningFlag, IsSetOnlyOnTheWindows95Family) {
     EXPECT_TRUE(standin::ScreenSaverRunningState());
     SetSaverRunningFlag(FALSE);
     EXPECT_FALSE(standin::ScreenSaverRunningState());
+}
+
+// The verifier is loaded from what the user's registry says, read as up to four little-endian
+// bytes whatever the value's type.
+struct RegistryCase {
+    const char* name;
+    bool present;
+    DWORD type;
+    std::vector<std::uint8_t> data;
+    bool password;
+};
+
+class VerifierLoading : public testing::TestWithParam<RegistryCase> {
+protected:
+    void SetUp() override {
+        standin::testing::UseHeadlessDisplay();
+        SaverHostState.isWindows95Family = TRUE;
+        standin::RegisterBuiltinComponent("PASSWORD.CPL",
+                                          {{"VerifyScreenSavePwd", reinterpret_cast<FARPROC>(TestVerifier)}});
+    }
+};
+
+void WritePasswordSetting(DWORD type, const std::vector<std::uint8_t>& data) {
+    std::string error;
+    ASSERT_TRUE(standin::WriteRegistryValue("HKEY_CURRENT_USER\\Control Panel\\Desktop", "ScreenSaveUsePassword", type,
+                                            data, error))
+        << error;
+}
+
+TEST_P(VerifierLoading, LoadsTheVerifierOnlyWhenAPasswordIsSet) {
+    const RegistryCase& c = GetParam();
+    if (c.present) {
+        WritePasswordSetting(c.type, c.data);
+    }
+    LoadPasswordVerifier();
+    EXPECT_EQ(SaverHostState.verifierModule != nullptr, c.password);
+    EXPECT_EQ(SaverHostState.verifier == TestVerifier, c.password);
+    EXPECT_EQ(standin::ScreenSaverRunningState(), c.password);
+
+    UnloadPasswordVerifier();
+    EXPECT_EQ(SaverHostState.verifierModule, nullptr);
+    EXPECT_EQ(SaverHostState.verifier, nullptr);
+    EXPECT_FALSE(standin::ScreenSaverRunningState());
+    EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VerifierLoading,
+                         testing::Values(RegistryCase{"Absent", false, REG_NONE, {}, false},
+                                         RegistryCase{"DwordZero", true, REG_DWORD, {0, 0, 0, 0}, false},
+                                         RegistryCase{"DwordOne", true, REG_DWORD, {1, 0, 0, 0}, true},
+                                         RegistryCase{"OneByte", true, REG_BINARY, {1}, true},
+                                         RegistryCase{"HighByteOnly", true, REG_BINARY, {0, 0, 0, 1}, true},
+                                         RegistryCase{"Empty", true, REG_BINARY, {}, false},
+                                         RegistryCase{"FiveBytes", true, REG_BINARY, {1, 0, 0, 0, 0}, false},
+                                         RegistryCase{"TextOne", true, REG_SZ, {'1', 0}, true},
+                                         RegistryCase{"TextZero", true, REG_SZ, {'0', 0}, true},
+                                         RegistryCase{"EmptyText", true, REG_SZ, {0}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VerifierLoading, AVerifierModuleWithoutTheEntryIsFreedAtOnce) {
+    standin::RegisterBuiltinComponent("PASSWORD.CPL", {});
+    WritePasswordSetting(REG_DWORD, {1, 0, 0, 0});
+    LoadPasswordVerifier();
+    EXPECT_EQ(SaverHostState.verifierModule, nullptr);
+    EXPECT_EQ(SaverHostState.verifier, nullptr);
+    EXPECT_FALSE(standin::ScreenSaverRunningState());
+    EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
+}
+
+TEST_F(VerifierLoading, LoadingTwiceKeepsOneModule) {
+    WritePasswordSetting(REG_DWORD, {1, 0, 0, 0});
+    LoadPasswordVerifier();
+    LoadPasswordVerifier();
+    UnloadPasswordVerifier();
+    EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
+}
+
+TEST_F(VerifierLoading, OutsideTheWindows95FamilyNothingIsLoaded) {
+    SaverHostState.isWindows95Family = FALSE;
+    WritePasswordSetting(REG_DWORD, {1, 0, 0, 0});
+    LoadPasswordVerifier();
+    EXPECT_EQ(SaverHostState.verifierModule, nullptr);
+    EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
+    EXPECT_FALSE(standin::ScreenSaverRunningState());
+}
+
+struct ChangeCall {
+    int calls = 0;
+    std::string provider;
+    HWND owner = nullptr;
+    DWORD reserved1 = 99;
+    LPVOID reserved2 = &calls;
+};
+ChangeCall changeCall;
+
+DWORD WINAPI TestChangePassword(LPCSTR provider, HWND owner, DWORD reserved1, LPVOID reserved2) {
+    ++changeCall.calls;
+    changeCall.provider = provider;
+    changeCall.owner = owner;
+    changeCall.reserved1 = reserved1;
+    changeCall.reserved2 = reserved2;
+    return 1234;
+}
+
+TEST(ChangeSaverPassword, CallsTheChangerForTheSaverAndFreesIt) {
+    standin::testing::UseHeadlessDisplay();
+    const HWND owner = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x5150));
+    standin::RegisterBuiltinComponent("MPR.DLL",
+                                      {{"PwdChangePasswordA", reinterpret_cast<FARPROC>(TestChangePassword)}});
+    ChangeSaverPassword(owner);
+    EXPECT_EQ(changeCall.calls, 1);
+    EXPECT_EQ(changeCall.provider, "SCRSAVE");
+    EXPECT_EQ(changeCall.owner, owner);
+    EXPECT_EQ(changeCall.reserved1, 0u);
+    EXPECT_EQ(changeCall.reserved2, nullptr);
+    EXPECT_EQ(GetModuleHandleA("MPR.DLL"), nullptr);
+
+    // Without the entry nothing is called, and the module is freed all the same.
+    standin::RegisterBuiltinComponent("MPR.DLL", {});
+    ChangeSaverPassword(owner);
+    EXPECT_EQ(changeCall.calls, 1);
+    EXPECT_EQ(GetModuleHandleA("MPR.DLL"), nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "host/saver_host_state.h"
 #include "host_test_window.h"
+#include "platform/linux/system/modules.h"
 #include "platform/linux/window/window_internals.h"
 
 namespace {
@@ -253,6 +254,47 @@ TEST_F(SaverWindowTest, AFailedRegistrationRunsNoLoopAndReportsFailure) {
     int code = -1;
     EXPECT_TRUE(TakeQuit(code));
     EXPECT_EQ(code, 9);
+}
+
+// What the test's input method saw.
+struct ImeCall {
+    HWND window;
+    HIMC context;
+};
+std::vector<ImeCall> imeCalls;
+const HIMC SavedContext = reinterpret_cast<HIMC>(static_cast<ULONG_PTR>(0x1CE));
+
+HIMC WINAPI TestAssociateContext(HWND window, HIMC context) {
+    imeCalls.push_back(ImeCall{window, context});
+    return context == nullptr ? SavedContext : nullptr;
+}
+
+class InputMethod : public SaverWindowTest {
+protected:
+    void SetUp() override {
+        SaverWindowTest::SetUp();
+        standin::RegisterBuiltinComponent("IMM32.DLL",
+                                          {{"ImmAssociateContext", reinterpret_cast<FARPROC>(TestAssociateContext)}});
+    }
+};
+
+TEST_F(InputMethod, ContextIsDetachedForTheRunAndGivenBack) {
+    ASSERT_NE(LoadLibraryA("IMM32.DLL"), nullptr);
+    const HWND window = StartAndStop(nullptr);
+    ASSERT_EQ(imeCalls.size(), 1u);
+    EXPECT_EQ(imeCalls[0].window, window);
+    EXPECT_EQ(imeCalls[0].context, nullptr);
+    DestroyWindow(window);
+    ASSERT_EQ(imeCalls.size(), 2u);
+    EXPECT_EQ(imeCalls[1].window, window);
+    EXPECT_EQ(imeCalls[1].context, SavedContext);
+}
+
+TEST_F(InputMethod, IsNeverLoadedForTheSaver) {
+    const HWND window = StartAndStop(PreviewParent);
+    DestroyWindow(window);
+    EXPECT_TRUE(imeCalls.empty());
+    EXPECT_EQ(GetModuleHandleA("IMM32.DLL"), nullptr);
 }
 
 }  // namespace
