@@ -52,7 +52,7 @@ BOOL WINAPI VerifyScreenSavePwd(HWND saverWindow) {
     static const DialogTemplate prompt = ComponentDialog(
         "Screen Saver Password", 186, 62,
         {
-            {"STATIC", "This screen saver is protected. Type your password:", -1, SS_LEFT, 7, 7, 172, 9},
+            {"STATIC", "Type your screen saver password:", -1, SS_LEFT, 7, 7, 172, 9},
             {"EDIT", "", PasswordField, WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 7, 20, 172, 13},
             {"BUTTON", "OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 75, 41, 50, 14},
             {"BUTTON", "Cancel", IDCANCEL, WS_TABSTOP | BS_PUSHBUTTON, 129, 41, 50, 14},

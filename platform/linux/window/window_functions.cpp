@@ -295,7 +295,11 @@ bool IsWindowEnabled(HWND handle) { return Find(handle) ? Find(handle)->enabled 
 void EnableWindowDirect(HWND handle, bool enabled) {
     if (Window* window = Find(handle)) {
         window->enabled = enabled;
-        InvalidateWindow(handle, true);
+        // Controls look different when disabled; a top-level window (a modal dialog's owner)
+        // keeps its pixels, as on the platform, so a saver behind a prompt is not wiped.
+        if (window->IsChild()) {
+            InvalidateWindow(handle, false);
+        }
     }
 }
 
