@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
     int status = -1;
     std::string errors;
 };
@@ -46,7 +46,7 @@ protected:
         std::ofstream(Home() / name, std::ios::binary) << content;
     }
 
-    Run Start(const std::string& arguments, const std::string& script, const std::string& extraEnvironment = "") {
+    Outcome Start(const std::string& arguments, const std::string& script, const std::string& extraEnvironment = "") {
         fs::path scriptFile = folder_ / "script.txt";
         std::ofstream(scriptFile) << script;
         fs::path errors = folder_ / "stderr.txt";
@@ -55,7 +55,7 @@ protected:
                               scriptFile.string() + "' " + extraEnvironment + " " GLIMMERKINS_EXECUTABLE " " +
                               arguments + " 2>'" + errors.string() + "'";
         int raw = std::system(command.c_str());
-        Run run;
+        Outcome run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         std::ifstream in(errors);
         std::stringstream text;
@@ -124,7 +124,7 @@ constexpr int FramesId = 110;
 constexpr int PreviewId = 109;
 
 TEST_F(HeadlessRun, FullScreenShowsTheBannerThenFramesAndEndsOnAPointerMove) {
-    Run run = Start("/s",
+    Outcome run = Start("/s",
                     "wait 1200\n"
                     "shot " + Shot("first").string() + "\n"
                     "wait 14400\n"
@@ -149,7 +149,7 @@ TEST_F(HeadlessRun, BounceShowsOneFrameOverTheBannerAndNothingOfEarlierTicks) {
     WriteHomeFile("vezodov.ini",
                   "[Glimmerkins ScreenSaver]\r\nRedraw Speed=5\r\nSelected Bitmap=1\r\nSelected Mode=3\r\n");
     // Speed 5 asks for 6 ms; the platform's shortest timer is 10 ms, so 97 ticks take 970 ms.
-    Run run = Start("/s", "wait 970\nshot " + Shot("bounce").string() + "\nkey 32\n");
+    Outcome run = Start("/s", "wait 970\nshot " + Shot("bounce").string() + "\nkey 32\n");
     EXPECT_EQ(run.status, 0) << run.errors;
     auto banner = Picture(BannerId);
     auto frames = Picture(FramesId);
@@ -161,7 +161,7 @@ TEST_F(HeadlessRun, BounceShowsOneFrameOverTheBannerAndNothingOfEarlierTicks) {
 }
 
 TEST_F(HeadlessRun, ASmallPreviewShowsThePreviewPictureAloneAndIgnoresInput) {
-    Run run = Start("/p 4660", "host 4660 152 112\nwait 3000\nshot " + Shot("preview").string() + "\nkey 32\n");
+    Outcome run = Start("/p 4660", "host 4660 152 112\nwait 3000\nshot " + Shot("preview").string() + "\nkey 32\n");
     EXPECT_EQ(run.status, 124) << "nothing but its host ends a preview: " << run.errors;
     auto preview = Picture(PreviewId);
     standin::Surface shot = ReadShot(Shot("preview"));
@@ -169,12 +169,49 @@ TEST_F(HeadlessRun, ASmallPreviewShowsThePreviewPictureAloneAndIgnoresInput) {
 }
 
 TEST_F(HeadlessRun, APreviewOfAMissingWindowIsRefused) {
-    Run run = Start("/p 4661", "host 4660 152 112\n");
+    Outcome run = Start("/p 4661", "host 4660 152 112\n");
     EXPECT_EQ(run.status, 255);
 }
 
+TEST_F(HeadlessRun, APasswordSetWithTheChangerGuardsTheSaverOnTheWindows95Family) {
+    const std::string platform95 = "GLIMMERKINS_PLATFORM=95";
+    WriteHomeFile("registry.reg",
+                  "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                  "\"ScreenSaveUsePassword\"=dword:00000001\r\n");
+    // No password yet: the changer starts in the new-password field.
+    Outcome change = Start("/a", "type open sesame\nkey 9\ntype open sesame\nkey 13\npress 1\n", platform95);
+    ASSERT_EQ(change.status, 0) << change.errors;
+    std::ifstream registry(Home() / "registry.reg");
+    std::stringstream stored;
+    stored << registry.rdbuf();
+    EXPECT_EQ(stored.str().find("open sesame"), std::string::npos) << "never kept in clear";
+    EXPECT_EQ(fs::status(Home() / "registry.reg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    Outcome wrong = Start("/s", "wait 1300\nkey 32\nwait 10\nshot " + Shot("prompt").string() +
+                                "\ntype wrong\nkey 13\nwait 250\nshot " + Shot("after").string() + "\n",
+                      platform95);
+    EXPECT_EQ(wrong.status, 124) << "a wrong password keeps the saver running: " << wrong.errors;
+    auto banner = Picture(BannerId);
+    standin::Surface prompt = ReadShot(Shot("prompt"));
+    EXPECT_TRUE(Shows(prompt, *banner, 236, 260, 0, 0, 20, 82)) << "the prompt shows over the animation";
+    EXPECT_FALSE(BlackOutside(prompt, {{236, 260, 566, 342}, {41, 227, 201, 347}})) << "the prompt is on screen";
+    standin::Surface after = ReadShot(Shot("after"));
+    EXPECT_TRUE(BlackOutside(after, {{236, 260, 566, 342}, {41, 227, 201, 347}})) << "the prompt is gone";
+
+    Outcome right = Start("/s", "wait 1300\nkey 32\ntype wrong\nkey 13\nwait 250\nkey 32\ntype open sesame\nkey 13\n",
+                      platform95);
+    EXPECT_EQ(right.status, 0) << right.errors;
+
+    Outcome unprotected = Start("/s", "wait 100\nkey 32\n", platform95);
+    WriteHomeFile("registry.reg", "REGEDIT4\r\n");
+    Outcome plain = Start("/s", "wait 100\nkey 32\n", platform95);
+    EXPECT_EQ(plain.status, 0) << "without the registry value the first key ends it: " << plain.errors;
+    EXPECT_EQ(unprotected.status, 124) << "with it, a key only brings up the prompt";
+}
+
 TEST_F(HeadlessRun, AMalformedScriptIsRefusedBeforeTheProgramStarts) {
-    Run run = Start("/s", "wait 10\nfly away\n");
+    Outcome run = Start("/s", "wait 10\nfly away\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.errors.find("line 2"), std::string::npos) << run.errors;
 }
