@@ -113,11 +113,11 @@ INT_PTR WINAPI FakeVerify() { return 7; }
 
 TEST(Modules, BuiltinComponentsAreLoadedByNameAndOfferTheirEntries) {
     fixture::WindowsDirectory home;
-    EXPECT_EQ(LoadLibraryA("PASSWORD.CPL"), nullptr);  // nothing registered yet
-    standin::RegisterBuiltinComponent("PASSWORD.CPL", {{"VerifyScreenSavePwd", &FakeVerify}});
-    const HMODULE verifier = LoadLibraryA("password.cpl");
+    EXPECT_EQ(LoadLibraryA("SAMPLE.CPL"), nullptr);  // nothing registered yet
+    standin::RegisterBuiltinComponent("SAMPLE.CPL", {{"VerifyScreenSavePwd", &FakeVerify}});
+    const HMODULE verifier = LoadLibraryA("sample.cpl");
     ASSERT_NE(verifier, nullptr);
-    EXPECT_EQ(LoadLibraryA("PASSWORD.CPL"), verifier);
+    EXPECT_EQ(LoadLibraryA("SAMPLE.CPL"), verifier);
     FARPROC entry = GetProcAddress(verifier, "VerifyScreenSavePwd");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry(), 7);
@@ -127,7 +127,7 @@ TEST(Modules, BuiltinComponentsAreLoadedByNameAndOfferTheirEntries) {
     EXPECT_TRUE(FreeLibrary(verifier));
     EXPECT_TRUE(FreeLibrary(verifier));
     EXPECT_FALSE(FreeLibrary(verifier));
-    EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
+    EXPECT_EQ(GetModuleHandleA("Sample.cpl"), nullptr);
 }
 
 }  // namespace
