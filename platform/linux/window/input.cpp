@@ -2,6 +2,8 @@
 // should get them.
 #include "platform/linux/window/input.h"
 
+#include <deque>
+
 #include "platform/linux/window/platform_state.h"
 #include "platform/linux/window/window_internals.h"
 
@@ -15,6 +17,15 @@ constexpr WPARAM KeyStateMiddleButton = 0x0010; // MK_MBUTTON
 constexpr LPARAM HitClient = 1;                 // HTCLIENT
 
 WPARAM buttonState = 0;
+
+struct TypedKey {
+    UINT virtualKey;
+    unsigned char character;
+};
+// Presses whose key-down messages wait to be translated; a few are enough to cover typing
+// faster than the loop runs, and old ones whose messages were never translated drop out.
+constexpr std::size_t TypedKeysKept = 32;
+std::deque<TypedKey> typedKeys;
 
 bool TransparentToPointer(const Window& window) {
     return LowerCase(window.windowClass->name) == "button" && (window.style & 0xF) == BS_GROUPBOX;
@@ -91,17 +102,40 @@ HWND WindowAtScreenPoint(POINT point) {
     return nullptr;
 }
 
-void InjectKey(UINT virtualKey, bool down) {
+// Posts the key message to the focus; false when no window of ours takes keys now.
+static bool PostKey(UINT virtualKey, bool down) {
     FocusState& focus = Platform().focus();
     HWND target = focus.focus != nullptr ? focus.focus : focus.active;
     if (target == nullptr || !EnabledWithAncestors(target)) {
-        return;
+        return false;
     }
     LPARAM flags = 1 | (static_cast<LPARAM>(virtualKey & 0xFF) << 16);
     if (!down) {
         flags |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
     }
-    PostMessageA(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, flags);
+    return PostMessageA(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, flags) != FALSE;
+}
+
+void InjectKey(UINT virtualKey, bool down) { PostKey(virtualKey, down); }
+
+void InjectKey(UINT virtualKey, bool down, unsigned char character) {
+    if (PostKey(virtualKey, down) && down) {
+        if (typedKeys.size() == TypedKeysKept) {
+            typedKeys.pop_front();
+        }
+        typedKeys.push_back(TypedKey{virtualKey, character});
+    }
+}
+
+bool TakeTypedCharacter(UINT virtualKey, int& character) {
+    for (auto it = typedKeys.begin(); it != typedKeys.end(); ++it) {
+        if (it->virtualKey == virtualKey) {
+            character = it->character;
+            typedKeys.erase(typedKeys.begin(), it + 1);  // older presses were never translated
+            return true;
+        }
+    }
+    return false;
 }
 
 void InjectPointerMove(int x, int y) {

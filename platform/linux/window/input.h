@@ -9,6 +9,13 @@ namespace standin {
 enum class MouseButton { Left, Right, Middle };
 
 void InjectKey(UINT virtualKey, bool down);
+// A key press from a display that knows the keyboard's layout: `character` is what the key
+// types with the current shift state (0 for none), and TranslateMessage makes WM_CHAR from
+// it instead of guessing from the virtual key.
+void InjectKey(UINT virtualKey, bool down, unsigned char character);
+// For TranslateMessage: the character typed by the oldest injected press of `virtualKey`
+// still waiting; false when the press came without one.
+bool TakeTypedCharacter(UINT virtualKey, int& character);
 // Moves the pointer to a screen position; posts WM_MOUSEMOVE to the window under it (or
 // the capture window).
 void InjectPointerMove(int x, int y);

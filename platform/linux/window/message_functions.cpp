@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/linux/window/input.h"
 #include "platform/linux/window/message_pump.h"
 #include "platform/linux/window/platform_state.h"
 #include "platform/linux/window/window_internals.h"
@@ -168,15 +169,18 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
     if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) {
         return FALSE;
     }
-    // Keys that stand for a character produce WM_CHAR (US layout, no shift state here).
+    // Keys that stand for a character produce WM_CHAR: the one the display says the press
+    // typed, or else the one a US layout gives without shift.
     UINT key = static_cast<UINT>(msg->wParam);
     int character = 0;
-    if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
-        character = static_cast<int>(key);
-    } else if (key >= '0' && key <= '9') {
-        character = static_cast<int>(key);
-    } else if (key >= 'A' && key <= 'Z') {
-        character = static_cast<int>(key - 'A' + 'a');
+    if (!standin::TakeTypedCharacter(key, character)) {
+        if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
+            character = static_cast<int>(key);
+        } else if (key >= '0' && key <= '9') {
+            character = static_cast<int>(key);
+        } else if (key >= 'A' && key <= 'Z') {
+            character = static_cast<int>(key - 'A' + 'a');
+        }
     }
     if (character == 0) {
         return FALSE;

@@ -1,0 +1,50 @@
+// A window's picture on its way to the X server: an XImage in a shared-memory segment when
+// the server can read one (MIT-SHM), in ordinary memory sent through the connection when it
+// cannot. It keeps the last pixels shown, so only changed parts are written and sent.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <memory>
+
+#include "platform/linux/display/x11_pixels.h"
+#include "platform/linux/drawing/surface.h"
+
+namespace standin::x11 {
+
+class Image {
+public:
+    // Null when even ordinary memory cannot be had for the size.
+    static std::unique_ptr<Image> Make(::Display* display, Visual* visual, int depth, int width, int height,
+                                       bool tryShared);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    int width() const { return image_->width; }
+    int height() const { return image_->height; }
+    bool shared() const { return segment_ != nullptr; }
+    ShmSeg segment() const { return segment_ != nullptr ? segment_->shmseg : 0; }
+    const PixelFormat& format() const { return format_; }
+
+    // Converts a block of `from` (a 32-bit surface) into the image at (toX, toY). First
+    // waits until the server has read what was last sent from shared memory.
+    void Store(const Surface& from, int fromX, int fromY, int toX, int toY, int width, int height);
+    // Sends a block of the image to the same place in `drawable`.
+    void Put(Drawable drawable, GC gc, int x, int y, int width, int height);
+    // The server has answered a put from shared memory (its completion event).
+    void Completed() { busy_ = false; }
+
+private:
+    Image(::Display* display, XImage* image, std::unique_ptr<XShmSegmentInfo> segment);
+    void WaitUntilRead();
+
+    ::Display* display_;
+    XImage* image_;
+    std::unique_ptr<XShmSegmentInfo> segment_;  // null for an image in ordinary memory
+    PixelFormat format_;
+    bool busy_ = false;
+};
+
+}  // namespace standin::x11
