@@ -63,12 +63,15 @@ wait_until() {
   done
 }
 
-# Starts the saver with the given switches; its pid goes to SAVER_PID, its status to
-# $WORK/status-<pid> when it ends.
-start_saver() {
+# Starts the saver with the given switches; SAVER_PID names the run, whose status goes to
+# $WORK/status-<SAVER_PID> when it ends.
+start_saver() { start_program "$GLIMMERKINS" "$@"; }
+
+# The same for any command that runs the saver.
+start_program() {
   (
     set +e
-    "$GLIMMERKINS" "$@" 2>>"$WORK/saver.err" &
+    "$@" 2>>"$WORK/saver.err" &
     echo $! >"$WORK/pid-$BASHPID"
     wait $!
     echo $? >"$WORK/status-$BASHPID"
