@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -96,26 +96,32 @@ void BounceTick(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AreaBytes(state)));
 }
 
+// Thread CPU time, so that time slices lost to other programs on a busy machine do not
+// count against either side of the pair.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The tick and the floor timed alternately; the ratio of their totals is the figure to meet.
 void BounceTickPaired(benchmark::State& state) {
     const PictureSurface banner = PrepareScene(state);
     Floor floor(AreaBytes(state));
-    using Clock = std::chrono::steady_clock;
-    Clock::duration tickTime{}, floorTime{};
+    double tickTime = 0, floorTime = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         BitmapBounceTick(banner);
-        const auto middle = Clock::now();
+        const double middle = ThreadSeconds();
         floor.Run();
-        const auto end = Clock::now();
+        const double end = ThreadSeconds();
         tickTime += middle - start;
         floorTime += end - middle;
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["tick_ms"] = std::chrono::duration<double, std::milli>(tickTime).count() / iterations;
-    state.counters["floor_ms"] = std::chrono::duration<double, std::milli>(floorTime).count() / iterations;
-    state.counters["ratio"] = std::chrono::duration<double>(tickTime).count() /
-                              std::max(std::chrono::duration<double>(floorTime).count(), 1e-12);
+    state.counters["tick_ms"] = tickTime * 1e3 / iterations;
+    state.counters["floor_ms"] = floorTime * 1e3 / iterations;
+    state.counters["ratio"] = tickTime / std::max(floorTime, 1e-12);
 }
 
 void RandomBlitFrame(benchmark::State& state) {

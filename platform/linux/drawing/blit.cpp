@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/linux/drawing/pixel_kernels.h"
@@ -110,6 +112,16 @@ bool Consistent(const Surface& surface) {
 
 void CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
     if (destination.bitsPerPixel == 32 && source.bitsPerPixel == 32) {
+        if (columns.destination == 0 && columns.source == 0 && columns.count == destination.width &&
+            columns.count == source.width &&
+            static_cast<std::int64_t>(columns.count) * rows.count <= std::numeric_limits<int>::max()) {
+            // Whole rows of both are contiguous: one run over the block. A run this long is
+            // copied with streaming stores, which a row at a time never reaches; that is most
+            // of the cost of a full-window copy from a back buffer at large sizes.
+            kernels::CopyXrgbRow(&destination.xrgb[At(destination, 0, rows.destination)],
+                                 &source.xrgb[At(source, 0, rows.source)], columns.count * rows.count);
+            return;
+        }
         for (int row = 0; row < rows.count; ++row) {
             kernels::CopyXrgbRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
                                  &source.xrgb[At(source, columns.source, rows.source + row)], columns.count);
