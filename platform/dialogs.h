@@ -104,3 +104,5 @@ int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize
 #define SBM_SETRANGE 0x00E2
 #define SBM_GETRANGE 0x00E3
 #define EM_GETPASSWORDCHAR 0x00D2
+
+BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg);

@@ -81,7 +81,14 @@ HWND ControlHolding(HWND dialog, HWND window) {
     return nullptr;
 }
 
-bool CanTakeFocus(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
+// While the dialog is still hidden (during WM_INITDIALOG) its controls' own style says
+// whether they will show.
+bool CanTakeFocus(HWND control) {
+    HWND parent = GetParent(control);
+    bool shown = parent != nullptr && !IsWindowVisible(parent) ? (WindowStyle(control) & WS_VISIBLE) != 0
+                                                               : IsWindowVisible(control);
+    return shown && IsWindowEnabled(control);
+}
 
 HWND FirstTabStop(HWND dialog) {
     for (HWND control : DialogControls(dialog)) {
@@ -182,6 +189,8 @@ void PressDefaultButton(HWND dialog, HWND focused, LRESULT code) {
     SendCommand(dialog, id, button);
 }
 
+}  // namespace
+
 // What the platform's dialog message check does with keys for the dialog's controls: Tab
 // and Shift+Tab, Enter, Escape and arrows. True when the key was used up here.
 bool HandleDialogKey(HWND dialog, const MSG& msg) {
@@ -235,6 +244,8 @@ bool HandleDialogKey(HWND dialog, const MSG& msg) {
             return false;
     }
 }
+
+namespace {
 
 // ---- the dialog window class -----------------------------------------------------------
 
@@ -350,6 +361,9 @@ HWND CreateControl(const DialogItemTemplate& item, HWND dialog, HINSTANCE instan
         DialogUnitsToPixelsY(item.y), DialogUnitsToPixelsX(item.cx), DialogUnitsToPixelsY(item.cy), dialog,
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
         item.creationData.empty() ? nullptr : const_cast<std::uint8_t*>(item.creationData.data()));
+    if (control != nullptr && (style & WS_DISABLED) != 0) {
+        EnableWindowDirect(control, false);  // a control may start disabled
+    }
     if (control != nullptr && item.text.isOrdinal && IsClass(control, "STATIC") &&
         (style & SS_TYPEMASK) == SS_BITMAP) {
         // A picture control names its picture by number in the dialog's module.
@@ -504,7 +518,7 @@ INT_PTR RunModalDialog(HWND dialog) {
             if (got == -1) {
                 break;
             }
-            if (!HandleDialogKey(dialog, msg)) {
+            if (!IsDialogMessageA(dialog, &msg)) {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
@@ -616,6 +630,15 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
     // The loop looks at the flag after each message; this one makes sure it gets one.
     PostMessageA(dialog, WM_NULL, 0, 0);
     return TRUE;
+}
+
+// Only the keys are the dialog manager's business here; everything else is left for the
+// caller to translate and dispatch.
+BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
+    if (msg == nullptr || !IsWindow(dialog)) {
+        return FALSE;
+    }
+    return standin::HandleDialogKey(dialog, *msg) ? TRUE : FALSE;
 }
 
 HWND WINAPI GetDlgItem(HWND dialog, int id) {
