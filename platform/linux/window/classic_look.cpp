@@ -8,7 +8,7 @@ namespace standin::look {
 
 text::TextStyle DialogFont(bool bold) {
     text::TextStyle style;
-    style.pixelSize = 11;
+    style.pixelSize = 10;  // a 13-pixel line and the narrow widths the dialog layouts expect
     style.bold = bold;
     return style;
 }
