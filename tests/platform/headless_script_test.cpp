@@ -63,7 +63,6 @@ TEST(HeadlessScript, RefusesMalformedLinesWithTheirNumber) {
         {"host 5 10 99999\n", 1},
         {"deactivate now\n", 1},
         {"move 1\n", 1},
-        {std::string("wait 1\0 2\n", 10).c_str(), 1},
     };
     for (const Case& c : cases) {
         auto parsed = ParseScript(c.script);

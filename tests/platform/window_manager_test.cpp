@@ -197,6 +197,7 @@ TEST_F(WindowManager, TimerIntervalsAreBoundedAndLateTicksCoalesce) {
     EXPECT_EQ(IndexOf(MessagesOf(window), WM_TIMER), -1) << "a huge interval is bounded, not wrapped";
 
     // Ticks that fall due while the thread is busy arrive once.
+    KillTimer(window, 1);
     SetTimer(window, 2, 10, nullptr);
     seen.clear();
     std::uint64_t later = support::Now() + 1000;
