@@ -231,7 +231,7 @@ void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
         until = presentDue_;
     }
     for (;;) {
-        bool handled = ProcessEvents();
+        bool handled = ProcessEvents(true);
         RunDeferred();
         if (handled) {
             return;
@@ -257,15 +257,26 @@ void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
 
 void X11Display::PollInput() {
     SyncPointerOnce();
-    ProcessEvents();
+    ProcessEvents(false);
 }
 
-bool X11Display::ProcessEvents() {
+bool X11Display::ProcessEvents(bool waiting) {
     bool handled = false;
     while (XPending(display_) > 0) {
         XEvent event;
+        XPeekEvent(display_, &event);
+        // Input is handed on one event at a time, once the messages the last one brought
+        // have been taken: where a press goes depends on what those did (a list that
+        // closed, a capture released). A waiting loop takes it at once: nothing it waits
+        // for is queued.
+        bool input = event.type == KeyPress || event.type == KeyRelease || event.type == ButtonPress ||
+                     event.type == ButtonRelease || event.type == MotionNotify;
+        if (input && !waiting && !Platform().queue().Empty()) {
+            break;
+        }
         XNextEvent(display_, &event);
         handled = HandleEvent(event) || handled;
+        waiting = false;
     }
     if (focusLost_) {
         focusLost_ = false;
@@ -313,8 +324,15 @@ bool X11Display::HandleEvent(XEvent& event) {
             return true;
         }
         case MotionNotify: {
-            // Only where the pointer is now matters; skip the moves still queued behind.
-            while (XCheckTypedEvent(display_, MotionNotify, &event)) {
+            // Only where the pointer is now matters: skip straight on to the last of the moves
+            // that follow one another (never past a press, which must see its own place).
+            XEvent next;
+            while (XEventsQueued(display_, QueuedAlready) > 0) {
+                XPeekEvent(display_, &next);  // one is queued: this does not wait
+                if (next.type != MotionNotify) {
+                    break;
+                }
+                XNextEvent(display_, &event);
             }
             InjectPointerMove(event.xmotion.x_root, event.xmotion.y_root);
             return true;
@@ -941,7 +959,49 @@ void X11Display::Present() {
         }
     }
     XFlush(display_);
+    WriteLayout();
     RunDeferred();
+}
+
+void X11Display::WriteLayout() {
+    // GLIMMERKINS_X11_LAYOUT=FILE keeps FILE listing where every shown window of ours is on the
+    // screen, so that a test can click a control without knowing how dialog units come out:
+    // one line each, "class id left top right bottom title".
+    static const char* path = std::getenv("GLIMMERKINS_X11_LAYOUT");
+    if (path == nullptr || *path == '\0') {
+        return;
+    }
+    std::string layout;
+    for (Window* window : Platform().windows().All()) {
+        if (!IsWindowVisible(window->handle)) {
+            continue;
+        }
+        HWND root = MirrorRoot(window->handle);
+        auto mirror = mirrors_.find(root);
+        if (mirror == mirrors_.end() || !mirror->second.viewable) {
+            continue;
+        }
+        POINT origin{window->rect.left, window->rect.top};
+        if (window->IsChild()) {
+            POINT parent = window->handle == root ? POINT{0, 0} : ClientOriginOnScreen(window->parent);
+            origin.x += parent.x;
+            origin.y += parent.y;
+        }
+        layout += window->windowClass->name + " " + std::to_string(window->id) + " " + std::to_string(origin.x) + " " +
+                  std::to_string(origin.y) + " " + std::to_string(origin.x + Width(window->rect)) + " " +
+                  std::to_string(origin.y + Height(window->rect)) + " " + window->title + "\n";
+    }
+    if (layout == lastLayout_) {
+        return;
+    }
+    lastLayout_ = layout;
+    std::string temporary = std::string(path) + ".new";
+    if (FILE* file = std::fopen(temporary.c_str(), "wb")) {
+        bool written = std::fwrite(layout.data(), 1, layout.size(), file) == layout.size();
+        if (std::fclose(file) == 0 && written) {
+            std::rename(temporary.c_str(), path);
+        }
+    }
 }
 
 void X11Display::DestroyXWindow(Mirror& mirror) {

@@ -67,7 +67,8 @@ private:
     X11Display(Clock& clock, std::unique_ptr<x11::Connection> connection, Visual* visual, int depth);
 
     // Server events: each becomes input for the window manager or bookkeeping here.
-    bool ProcessEvents();  // true when any input was handed on
+    // True when any event was handled. `waiting`: the thread has nothing else to do.
+    bool ProcessEvents(bool waiting);
     bool HandleEvent(XEvent& event);
     void HandleFocusOut();
     void SyncPointerOnce();
@@ -81,6 +82,7 @@ private:
     bool NeedsPresent() const;
     void DestroyXWindow(Mirror& mirror);
     void RunDeferred();
+    void WriteLayout();
 
     Mirror* MirrorOf(::Window xwindow, HWND* window = nullptr);
     HWND MirrorRoot(HWND window) const;
@@ -115,6 +117,7 @@ private:
     std::vector<HWND> toDestroy_;
     std::vector<std::pair<HWND, RECT>> toResize_;
 
+    std::string lastLayout_;
     std::uint64_t nextPresentAt_ = 0;
     std::optional<std::uint64_t> presentDue_;
 };
