@@ -630,7 +630,13 @@ void X11Display::WindowCreated(HWND window) {
     } else {
         const RECT& r = created->rect;
         bool coversScreen = r.left <= 0 && r.top <= 0 && r.right >= ScreenWidth() && r.bottom >= ScreenHeight();
-        mirror.kind = (created->exStyle & WS_EX_TOPMOST) != 0 && coversScreen ? Kind::FullScreen : Kind::Dialog;
+        if ((created->exStyle & WS_EX_TOPMOST) != 0 && coversScreen) {
+            mirror.kind = Kind::FullScreen;
+        } else if ((created->style & WS_CAPTION) != WS_CAPTION && created->owner != nullptr) {
+            mirror.kind = Kind::Popup;  // a drop-down list: placed exactly, like a menu
+        } else {
+            mirror.kind = Kind::Dialog;
+        }
         mirror.xparent = connection_->root();
     }
     mirrors_[window] = std::move(mirror);
@@ -710,7 +716,7 @@ bool X11Display::CreateXWindow(HWND window, Mirror& mirror) {
     attributes.colormap = colormap_;
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = mirror.kind == Kind::Preview ? PreviewEvents : TopLevelEvents;
-    if (mirror.kind == Kind::FullScreen) {
+    if (mirror.kind == Kind::FullScreen || mirror.kind == Kind::Popup) {
         attributes.override_redirect = True;
         mask |= CWOverrideRedirect;
     }

@@ -45,7 +45,9 @@ public:
     void PointerHidden(bool hidden) override;
 
 private:
-    enum class Kind { FullScreen, Dialog, Preview };
+    // FullScreen and Popup windows are placed by us alone (override-redirect); a Dialog is
+    // an ordinary top-level window that a window manager may look after.
+    enum class Kind { FullScreen, Dialog, Popup, Preview };
 
     // The X window that shows one window of ours (with its frame and children).
     struct Mirror {
