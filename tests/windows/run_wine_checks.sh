@@ -1,0 +1,345 @@
+#!/usr/bin/env bash
+# Builds glimmerkins.scr and the tests that need nothing but the platform with mingw-w64, and
+# checks them under Wine on a virtual X screen against the Linux stand-in:
+#   - every portable test, each in its own process;
+#   - refused starts end with -1;
+#   - the full-screen saver draws the same pixels as the headless stand-in, and a pointer
+#     movement ends it;
+#   - clicks in the configuration dialog write the same settings file as the stand-in;
+#   - an add-on picture library is listed in the dialog and shown by the saver.
+# Usage: run_wine_checks.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
+# LINUX_BUILD_DIR holds the built Linux glimmerkins, which draws the reference pictures.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+linux_build="$(cd "${1:?usage: run_wine_checks.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]}" && pwd)"
+windows_build="${2:-$linux_build-windows}"
+linux_saver="$linux_build/glimmerkins"
+screen_width=800
+screen_height=600
+
+for tool in x86_64-w64-mingw32-g++ wine Xvfb xdotool import compare llvm-rc lld-link; do
+  if ! command -v "$tool" >/dev/null; then
+    # llvm-rc and lld-link may carry a version suffix.
+    if ! command -v "$tool-14" >/dev/null; then
+      echo "run_wine_checks: $tool is missing; Windows checks skipped"
+      exit 0
+    fi
+  fi
+done
+if [ ! -x "$linux_saver" ]; then
+  echo "run_wine_checks: no Linux glimmerkins in $linux_build" >&2
+  exit 2
+fi
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+pass() {
+  echo "ok: $* (${SECONDS} s)"
+}
+
+echo "== Windows build in $windows_build"
+cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo ${GLIMMERKINS_WINDOWS_CMAKE_OPTIONS:-} >/dev/null
+cmake --build "$windows_build"
+scr="$windows_build/glimmerkins.scr"
+
+work="$(mktemp -d)"
+xvfb_pid=""
+export WINEPREFIX="$windows_build/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No desktop integration, no .NET or HTML engine prompts, and no debugger: a fault ends the
+# program the way it would without one.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;winedbg.exe=d"
+cleanup() {
+  timeout 20 wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A virtual screen of its own, on the first free display number.
+display_number=90
+while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
+  display_number=$((display_number + 1))
+done
+Xvfb ":$display_number" -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+windows_dir="$WINEPREFIX/drive_c/windows"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== Creating the Wine prefix (once)"
+  timeout 300 wineboot -i >/dev/null 2>&1
+fi
+timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+timeout 60 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f \
+  >/dev/null 2>&1
+# One server for the whole run, so that each program starts quickly.
+timeout 20 wineserver -p 300 >/dev/null 2>&1 || true
+
+echo "== Portable tests under Wine"
+while read -r program; do
+  [ -n "$program" ] || continue
+  # Output goes to files, not pipes: Wine's helper processes inherit a pipe and would hold a
+  # reader waiting for seconds after the program has ended.
+  timeout 60 wine "$windows_build/$program" --gtest_list_tests >"$work/list.txt" 2>&1
+  tests=$(tr -d '\r' <"$work/list.txt" | awk '
+    /^[^ ]/ { suite = $1; next }
+    /^  [^ ]/ { print suite $1 }')
+  count=0
+  for test in $tests; do
+    count=$((count + 1))
+    if ! timeout 120 wine "$windows_build/$program" --gtest_filter="$test" >"$work/test.log" 2>&1; then
+      cat "$work/test.log" >&2
+      fail "$program $test"
+    fi
+  done
+  pass "$program: $count tests run, each in its own process"
+done <"$windows_build/windows_tests.txt"
+
+echo "== Refused starts"
+for switch in "/x" "/p 0"; do
+  set +e
+  timeout 60 wine "$scr" $switch
+  status=$?
+  set -e
+  # The exit code -1 reaches the Linux side as its low byte.
+  if [ "$status" -eq 255 ]; then pass "glimmerkins.scr $switch ends with -1"; else fail "glimmerkins.scr $switch ended with $status"; fi
+done
+
+# Writes the settings file in the platform's format: CRLF line ends.
+write_settings() {
+  local file="$1" speed="$2" bitmap="$3" mode="$4"
+  printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=%s\r\nSelected Bitmap=%s\r\nSelected Mode=%s\r\n' \
+    "$speed" "$bitmap" "$mode" >"$file"
+}
+
+# The stand-in's screen after MS milliseconds of a full-screen run, as a PNG.
+reference_shot() {
+  local home="$1" saver="$2" ms="$3" shot="$4"
+  printf 'wait %s\nshot %s\n' "$ms" "$shot" >"$work/script"
+  GLIMMERKINS_HOME="$home" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
+    GLIMMERKINS_SCRIPT="$work/script" timeout 60 "$saver" /s >/dev/null 2>&1 || true
+  [ -f "$shot" ]
+}
+
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# Runs the saver under Wine and watches the screen until each reference has been seen, in
+# order; then a pointer movement must end it with 0.
+check_full_screen_run() {
+  local label="$1" saver="$2"
+  shift 2
+  local references=("$@")
+  local status_file="$work/saver-status"
+  rm -f "$status_file"
+  xdotool mousemove 10 10
+  (
+    set +e
+    timeout 90 wine "$saver" /s >/dev/null 2>&1
+    echo $? >"$status_file"
+  ) &
+  local runner=$!
+  local seen=0 attempt last=""
+  for attempt in $(seq 150); do
+    [ "$seen" -lt "${#references[@]}" ] || break
+    import -window root "$work/screen.png" 2>/dev/null || continue
+    last=$(differing_pixels "${references[$seen]}" "$work/screen.png")
+    if [ "$last" = "0" ]; then
+      seen=$((seen + 1))
+      cp "$work/screen.png" "$work/seen-$seen.png"
+    fi
+    sleep 0.1
+  done
+  if [ "$seen" -eq "${#references[@]}" ]; then
+    pass "$label: the screen under Wine equals the stand-in's, pixel for pixel, at each of ${#references[@]} steps"
+  else
+    fail "$label: step $((seen + 1)) never matched the stand-in's screen (last difference: $last pixels)"
+    cp "$work/screen.png" "$windows_build/wine-check-last-screen.png" 2>/dev/null || true
+  fi
+  # Small steps first, which must not end it, then a long one.
+  xdotool mousemove 12 11
+  xdotool mousemove 200 150
+  sleep 0.2
+  xdotool mousemove 260 190
+  for _ in $(seq 100); do
+    [ -f "$status_file" ] && break
+    sleep 0.1
+  done
+  if [ -f "$status_file" ] && [ "$(cat "$status_file")" = "0" ]; then
+    pass "$label: a pointer movement ends the saver with 0"
+  else
+    fail "$label: the saver did not end with 0 after a pointer movement ($(cat "$status_file" 2>/dev/null || echo 'still running'))"
+    timeout 20 wineserver -k >/dev/null 2>&1 || true
+    timeout 20 wineserver -p 300 >/dev/null 2>&1 || true
+  fi
+  wait "$runner" 2>/dev/null || true
+}
+
+echo "== Full-screen saver"
+# Random Blit at speed 1 ticks every 2000 ms: first the banner alone, then one frame.
+home="$work/home"
+mkdir -p "$home"
+write_settings "$home/vezodov.ini" 1 1 1
+cp "$home/vezodov.ini" "$windows_dir/vezodov.ini"
+reference_shot "$home" "$linux_saver" 100 "$work/banner.png"
+reference_shot "$home" "$linux_saver" 2100 "$work/one-frame.png"
+check_full_screen_run "built-in picture" "$scr" "$work/banner.png" "$work/one-frame.png"
+
+# Client-area places of the configuration dialog's controls, in dialog units, turned into
+# screen pixels with the dialog font's base units, measured from the dialog's window.
+dialog_window=""
+dialog_x=0
+dialog_y=0
+find_dialog() {
+  dialog_window=""
+  for _ in $(seq 100); do
+    dialog_window=$(xdotool search --name "Glimmerkins Screen Saver Setup" 2>/dev/null | head -n 1) || true
+    [ -n "$dialog_window" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog_window" ] || return 1
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$dialog_window")
+  dialog_x=$(echo "$geometry" | sed -n 's/^X=//p')
+  dialog_y=$(echo "$geometry" | sed -n 's/^Y=//p')
+  local width height
+  width=$(echo "$geometry" | sed -n 's/^WIDTH=//p')
+  height=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+  # The template is 234 × 126 dialog units: the window's size gives the scale.
+  dialog_width=$width
+  dialog_height=$height
+}
+click_at_units() {
+  local unit_x="$1" unit_y="$2"
+  local x=$((dialog_x + unit_x * dialog_width / 234))
+  local y=$((dialog_y + unit_y * dialog_height / 126))
+  xdotool mousemove "$x" "$y" click 1
+  sleep 0.4
+}
+# A drop-down list opens below its box; entry N lies one text line per entry further down.
+choose_entry() {
+  local box_top_units="$1" entry="$2"
+  click_at_units 128 $((box_top_units + 6))
+  local line=$((dialog_height * 8 / 126))  # one dialog-font line: 8 vertical units
+  local x=$((dialog_x + 128 * dialog_width / 234))
+  local box_bottom=$((dialog_y + (box_top_units + 13) * dialog_height / 126))
+  local y=$((box_bottom + line / 2 + entry * line))
+  xdotool mousemove "$x" "$y" click 1
+  sleep 0.4
+}
+
+# Runs the dialog under Wine with the given clicks, and the stand-in with the given script
+# lines, each on a fresh Windows directory, and compares the settings files byte for byte.
+check_dialog() {
+  local label="$1" saver="$2" linux_saver_copy="$3" standin_script="$4"
+  shift 4
+  rm -f "$windows_dir/vezodov.ini"
+  local status_file="$work/dialog-status"
+  rm -f "$status_file"
+  (
+    set +e
+    timeout 90 wine "$saver" /c >/dev/null 2>&1
+    echo $? >"$status_file"
+  ) &
+  local runner=$!
+  if ! find_dialog; then
+    fail "$label: the configuration dialog did not open"
+    timeout 20 wineserver -k >/dev/null 2>&1 || true
+    wait "$runner" 2>/dev/null || true
+    timeout 20 wineserver -p 300 >/dev/null 2>&1 || true
+    return
+  fi
+  sleep 0.5
+  "$@"
+  for _ in $(seq 100); do
+    [ -f "$status_file" ] && break
+    sleep 0.1
+  done
+  wait "$runner" 2>/dev/null || true
+
+  local standin_home="$work/standin-home"
+  rm -rf "$standin_home"
+  mkdir -p "$standin_home"
+  printf '%b' "$standin_script" >"$work/dialog-script"
+  GLIMMERKINS_HOME="$standin_home" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
+    GLIMMERKINS_SCRIPT="$work/dialog-script" timeout 60 "$linux_saver_copy" /c >/dev/null 2>&1 || true
+  if [ ! -f "$windows_dir/vezodov.ini" ]; then
+    fail "$label: no settings file written under Wine"
+  elif ! cmp -s "$windows_dir/vezodov.ini" "$standin_home/vezodov.ini"; then
+    fail "$label: settings files differ: Wine wrote $(od -c "$windows_dir/vezodov.ini" | head -c 600), the stand-in $(od -c "$standin_home/vezodov.ini" 2>/dev/null | head -c 600)"
+  else
+    pass "$label: the settings file is byte for byte the stand-in's"
+  fi
+}
+
+# Mode list: third entry; speed bar: two steps right, one page left; OK.
+dialog_clicks_mode_and_speed() {
+  choose_entry 40 2
+  click_at_units 215 90  # the right arrow
+  click_at_units 215 90
+  click_at_units 60 90   # the bar left of the thumb
+  click_at_units 28 112  # OK
+}
+
+echo "== Configuration dialog"
+check_dialog "mode and speed" "$scr" "$linux_saver" \
+  'choose 1021 2\nscroll 1001 lineright\nscroll 1001 lineright\nscroll 1001 pageleft\npress 1002\n' \
+  dialog_clicks_mode_and_speed
+
+echo "== Add-on picture library"
+addon_dir="$work/addon"
+mkdir -p "$addon_dir"
+# A picture unlike the built-in one: colour bands, 640 × 360, 8 bits with a colour table.
+convert -size 640x120 xc:'#c03020' -size 640x120 xc:'#20a040' -size 640x120 xc:'#2040c0' -append \
+  -fill white -draw 'circle 80,60 110,60' -draw 'rectangle 250,150 400,200' \
+  -colors 200 -type Palette -compress None BMP3:"$addon_dir/bands.bmp"
+if [ -x "$linux_build/tools/make_addon" ]; then
+  printf 'Colour Bands\n' >"$addon_dir/names.txt"
+  "$linux_build/tools/make_addon" --output "$addon_dir/zuzuzud.dll" "$addon_dir/bands.bmp=Colour Bands" >/dev/null
+else
+  # Without the project's tool: the same kind of resource-only library, made directly.
+  rc=$(command -v llvm-rc || command -v llvm-rc-14)
+  link=$(command -v lld-link || command -v lld-link-14)
+  printf 'STRINGTABLE\nBEGIN\n 1112 "1"\n 1009 "Colour Bands"\nEND\n111 BITMAP "bands.bmp"\n' >"$addon_dir/addon.rc"
+  (cd "$addon_dir" && "$rc" /nologo /fo addon.res addon.rc && "$link" /nologo /dll /noentry /machine:x64 \
+    /out:zuzuzud.dll addon.res >/dev/null)
+fi
+# The library sits beside each program, where its module search looks first.
+cp "$scr" "$addon_dir/glimmerkins.scr"
+cp "$linux_saver" "$addon_dir/glimmerkins"
+
+dialog_clicks_addon() {
+  choose_entry 15 1
+  click_at_units 28 112
+}
+check_dialog "add-on listed" "$addon_dir/glimmerkins.scr" "$addon_dir/glimmerkins" \
+  'choose 1020 1\npress 1002\n' dialog_clicks_addon
+
+home="$work/addon-home"
+mkdir -p "$home"
+write_settings "$home/vezodov.ini" 1 2 1
+cp "$home/vezodov.ini" "$windows_dir/vezodov.ini"
+reference_shot "$home" "$addon_dir/glimmerkins" 2100 "$work/addon-frame.png"
+check_full_screen_run "add-on picture" "$addon_dir/glimmerkins.scr" "$work/banner.png" "$work/addon-frame.png"
+rm -f "$windows_dir/vezodov.ini"
+
+if [ "$failures" -ne 0 ]; then
+  echo "run_wine_checks: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "run_wine_checks: all checks passed"
