@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/linux/drawing/text.h"
+#include "platform/linux/window/classic_look.h"
 #include "platform/linux/testing/test_support.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/dialog_manager.h"
@@ -137,7 +137,7 @@ TEST_F(ControlsTest, ComboListOpensOverEverythingAndIsChosenFromWithPointerAndKe
     EXPECT_NE(standin::WindowExStyle(list) & WS_EX_TOPMOST, 0u);
     EXPECT_EQ(standin::ActiveWindow(), parent);
     EXPECT_EQ(standin::FocusWindow(), combo);
-    const int itemHeight = standin::text::LineHeight({10, false});
+    const int itemHeight = standin::text::LineHeight(standin::look::DialogFont());
     ClickAt(list, 10, 2 * itemHeight + itemHeight / 2);  // "Gamma"
     EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
     EXPECT_FALSE(IsWindow(list));

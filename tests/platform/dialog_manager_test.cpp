@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/dialog_template_writer.h"
-#include "platform/linux/drawing/text.h"
+#include "platform/linux/window/classic_look.h"
 #include "platform/linux/testing/test_support.h"
 #include "platform/linux/window/dialog_manager.h"
 #include "platform/linux/window/window_internals.h"
@@ -233,7 +233,7 @@ TEST_F(DialogManagerTest, MessageBoxLaysOutCaptionTextAndButton) {
     EXPECT_EQ(MessageBoxA(nullptr, "First line\nSecond line", "Notice", MB_OK), IDOK);
     ASSERT_NE(seenBox, nullptr);
     EXPECT_EQ(caption, "Notice");
-    EXPECT_GE(labelRect.bottom - labelRect.top, 2 * standin::text::LineHeight());
+    EXPECT_GE(labelRect.bottom - labelRect.top, 2 * standin::text::LineHeight(standin::look::DialogFont()));
     EXPECT_GT(buttonRect.top, labelRect.bottom);
 }
 
