@@ -99,15 +99,15 @@ struct SceneOptions {
 constexpr std::array<std::uint32_t, 5> SparkleColours = {0xFFE27A, 0x86F4FF, 0xFF9AD8, 0xFFFFFF, 0xA6FFB8};
 
 Colour Background(float x, float y, const SceneOptions& o, float cx, float cy) {
-    Colour top = Hex(0x060a1c);
-    Colour bottom = Hex(0x1d1244);
+    Colour top = Hex(0x040816);
+    Colour bottom = Hex(0x10183a);
     Colour c = Mix(top, bottom, Clamp01(y / 120.0f));
     float d = std::hypot(x - cx, (y - cy) * 1.1f);
-    c = c + Hex(0x5a2aa8) * (0.55f * std::exp(-(d * d) / (2200.0f * o.scale * o.scale)));
+    c = c + Hex(0x2c4fb0) * (0.5f * std::exp(-(d * d) / (2400.0f * o.scale * o.scale)));
     if (o.skyRays) {
         float angle = std::atan2(y - cy, x - cx);
         float ray = std::pow(0.5f + 0.5f * std::cos(angle * 8.0f), 6.0f);
-        c = c + Hex(0x3a2a7a) * (ray * 0.5f * Smooth(95.0f, 30.0f, d));
+        c = c + Hex(0x2e3f8a) * (ray * 0.5f * Smooth(95.0f, 30.0f, d));
     }
     // Background stars: fixed places on a coarse grid, each twinkling at a whole multiple of the loop.
     int gx = int(std::floor(x / 12.0f));
@@ -419,9 +419,9 @@ Canvas DrawBanner(const char* fontFile) {
                 for (int sx = 0; sx < Over; ++sx) {
                     int mx = x * Over + sx, my = y * Over + sy;
                     float fx = (mx + 0.5f) / Over, fy = (my + 0.5f) / Over;
-                    Colour c = Mix(Hex(0x070a1f), Hex(0x1b1040), Clamp01(fy / Height));
+                    Colour c = Mix(Hex(0x050a1c), Hex(0x111a40), Clamp01(fy / Height));
                     float band = std::exp(-std::pow((fy - Height * 0.5f) / 22.0f, 2.0f));
-                    c = c + Hex(0x2a1760) * (band * 0.8f);
+                    c = c + Hex(0x1e2a6a) * (band * 0.8f);
                     for (const Twinkle& tw : twinkles) {
                         float g = 0;
                         float cover = Sparkle(fx - tw.x, fy - tw.y, tw.size, g);
@@ -629,11 +629,19 @@ Palette MakePalette(const std::vector<const Canvas*>& canvases) {
     return palette;
 }
 
+// A light 4x4 ordered dither breaks up the contours that a 236-colour table leaves in the
+// smooth dark gradients; being tied to the pixel position, it stays still as frames change.
+constexpr std::array<int, 16> Bayer = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+
 std::vector<std::uint8_t> MapToPalette(const Canvas& canvas, const Palette& palette) {
     std::map<int, std::uint8_t> cache;
     std::vector<std::uint8_t> indices(canvas.pixels.size());
     for (std::size_t p = 0; p < canvas.pixels.size(); ++p) {
-        Rgb8 c = ToRgb8(canvas.pixels[p]);
+        const int x = int(p % std::size_t(canvas.width)), y = int(p / std::size_t(canvas.width));
+        const Colour& source = canvas.pixels[p];
+        const bool black = source.r <= 0 && source.g <= 0 && source.b <= 0;  // stays pure black
+        const float offset = black ? 0.0f : (Bayer[(y % 4) * 4 + x % 4] - 7.5f) / 16.0f * (3.0f / 255.0f);
+        Rgb8 c = ToRgb8(source + Colour{offset, offset, offset});
         int key = (c.r << 16) | (c.g << 8) | c.b;
         auto found = cache.find(key);
         if (found == cache.end()) {
