@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "animation/drawing_surfaces.h"
+#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/window/window_internals.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -121,8 +123,23 @@ TEST_F(SelectedPictureTest, MissingLibraryPictureIsReportedAndTheWindowGoes) {
     HWND window = CreateWindowExA(0, "SettingsTestSaver", "saver", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
                                   SaverHostState.moduleInstance, nullptr);
     ASSERT_NE(window, nullptr);
+    // Read the box while it is up, from a timer of the saver window that its loop dispatches.
+    static std::string caption;
+    static std::string text;
+    SetTimer(window, 1, 10, [](HWND owner, UINT, UINT_PTR id, DWORD) {
+        KillTimer(owner, id);
+        HWND box = standin::ActiveModalDialog();
+        caption = standin::WindowText(box);
+        for (HWND child : standin::ChildWindows(box)) {
+            if (standin::WindowClassName(child) == "STATIC") {
+                text += standin::WindowText(child);
+            }
+        }
+    });
     SaverSettings.selectedBitmap = 2 + 5;  // bitmap 116: not in the library
     EXPECT_EQ(LoadSelectedPicture(window), 0);
+    EXPECT_EQ(caption, "Init Error");
+    EXPECT_EQ(text, "Load Image Failed From DLL!");
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(FrameSheetSurface.surface, nullptr);
     EXPECT_EQ(GetModuleHandleA("zuzuzud.dll"), nullptr) << "the library must be released";
