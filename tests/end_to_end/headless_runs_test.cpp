@@ -210,6 +210,35 @@ TEST_F(HeadlessRun, APasswordSetWithTheChangerGuardsTheSaverOnTheWindows95Family
     EXPECT_EQ(unprotected.status, 124) << "with it, a key only brings up the prompt";
 }
 
+TEST_F(HeadlessRun, APictureMissingFromTheAddOnLibraryIsReportedAndEndsTheStart) {
+    // A library of three pictures, built the way users build theirs.
+    fs::path pictures = folder_ / "pictures";
+    fs::create_directories(pictures);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        fs::copy_file(fs::path(GLIMMERKINS_SOURCE_DIR) / "resources" / "frames.bmp", pictures / name);
+    }
+    std::string build = std::string(GLIMMERKINS_MAKE_ADDON) + " --output '" + (Home() / "zuzuzud.dll").string() +
+                        "' '" + pictures.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+
+    WriteHomeFile("vezodov.ini", "[Glimmerkins ScreenSaver]\r\nSelected Bitmap=5\r\n");
+    Outcome failed = Start("/s", "wait 10\nshot " + Shot("error").string() + "\npress 1\n");
+    EXPECT_EQ(failed.status, 255) << "the window went during its creation, a failed start: " << failed.errors;
+    standin::Surface box = ReadShot(Shot("error"));
+    EXPECT_FALSE(BlackOutside(box, {})) << "the Init Error box is on screen";
+
+    WriteHomeFile("vezodov.ini", "[Glimmerkins ScreenSaver]\r\nSelected Bitmap=4\r\n");
+    Outcome fourth = Start("/s", "wait 1200\nshot " + Shot("fourth").string() + "\nkey 32\n");
+    EXPECT_EQ(fourth.status, 0) << fourth.errors;
+    auto frames = Picture(FramesId);
+    EXPECT_TRUE(Shows(ReadShot(Shot("fourth")), *frames, 41, 227, 0, 0, 160, 120)) << "the library's third picture";
+
+    fs::remove(Home() / "zuzuzud.dll");
+    WriteHomeFile("vezodov.ini", "[Glimmerkins ScreenSaver]\r\nSelected Bitmap=9\r\n");
+    Outcome without = Start("/s", "wait 10\nkey 32\n");
+    EXPECT_EQ(without.status, 0) << "without the library any number shows the built-in picture: " << without.errors;
+}
+
 TEST_F(HeadlessRun, AMalformedScriptIsRefusedBeforeTheProgramStarts) {
     Outcome run = Start("/s", "wait 10\nfly away\n");
     EXPECT_EQ(run.status, 2);
