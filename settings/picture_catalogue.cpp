@@ -33,13 +33,15 @@ void LoadName(HINSTANCE module, UINT id, char (&slot)[NameSlotSize]) {
 }
 
 HBITMAP LoadPicture(HINSTANCE module, DWORD number) {
-    return static_cast<HBITMAP>(LoadImageA(module, MAKEINTRESOURCEA(static_cast<WORD>(number)), IMAGE_BITMAP, 0, 0,
-                                           LR_CREATEDIBSECTION));
+    return static_cast<HBITMAP>(
+        LoadImageA(module, MAKEINTRESOURCEA(static_cast<WORD>(number)), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 }  // namespace
 
-HMODULE LoadAddonLibrary() { return LoadLibraryA(AddonLibraryName); }
+HMODULE LoadAddonLibrary() {
+    return LoadLibraryA(AddonLibraryName);
+}
 
 LONG LoadPictureCatalogue() {
     PictureCatalogue = PictureCatalogueRecord{};

@@ -79,19 +79,12 @@ TEST(ProfileRead, IntegerTable) {
         UINT expected;
     };
     const Case cases[] = {
-        {"k=7", 7},
-        {"k=  +7abc", 7},
-        {"k=-3", static_cast<UINT>(-3)},
-        {"k=0x1F", 31},
-        {"k=0X1fz", 31},
-        {"k=-0x10", static_cast<UINT>(-16)},
+        {"k=7", 7},     {"k=  +7abc", 7},    {"k=-3", static_cast<UINT>(-3)},
+        {"k=0x1F", 31}, {"k=0X1fz", 31},     {"k=-0x10", static_cast<UINT>(-16)},
         {"k=abc", 0},  // text without digits is 0, not the default
-        {"k=+", 0},
-        {"k=0x", 0},
-        {"k=12 34", 12},
-        {"k='42'", 42},
-        {"k=4294967297", 1},  // wraps at 32 bits instead of overflowing
-        {"k=", 5},            // no value at all gives the default
+        {"k=+", 0},     {"k=0x", 0},         {"k=12 34", 12},
+        {"k='42'", 42}, {"k=4294967297", 1},  // wraps at 32 bits instead of overflowing
+        {"k=", 5},                            // no value at all gives the default
         {nullptr, 5},
     };
     for (const Case& c : cases) {

@@ -58,8 +58,7 @@ const EditCase EditCases[] = {
     {"a new key follows the section's last key", Kept, "S", "n", "3",
      "; settings\n[Other]\na = 1 \n\n[S]\r\nk=old\r\n; keep me\r\nj = 2\r\nn=3\r\n\r\n; about the last section\n"
      "[Last]\nz=9"},
-    {"a new section goes at the end, the last line ended first", Kept, "New", "n", "3",
-     Kept + "\r\n[New]\r\nn=3\r\n"},
+    {"a new section goes at the end, the last line ended first", Kept, "New", "n", "3", Kept + "\r\n[New]\r\nn=3\r\n"},
     {"a new key in a section without keys follows its header", "[S]\n[T]\nx=1\n", "S", "n", "3",
      "[S]\nn=3\r\n[T]\nx=1\n"},
     {"a new key in the last line's section", "[S]", "S", "n", "3", "[S]\r\nn=3\r\n"},

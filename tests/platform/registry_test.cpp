@@ -51,7 +51,11 @@ const QueryCase QueryCases[] = {
     {"ScreenSaveUsePassword", 4, ERROR_SUCCESS, REG_DWORD, {1, 0, 0, 0}},
     {"screensaveusepassword", 4, ERROR_SUCCESS, REG_DWORD, {1, 0, 0, 0}},
     {"Zero", 4, ERROR_SUCCESS, REG_DWORD, {0, 0, 0, 0}},
-    {"Name", 64, ERROR_SUCCESS, REG_SZ, {'a', ' ', '"', 'q', 'u', 'o', 't', 'e', 'd', '"', ' ', '\\', ' ', 't', 'e', 'x', 't', 0}},
+    {"Name",
+     64,
+     ERROR_SUCCESS,
+     REG_SZ,
+     {'a', ' ', '"', 'q', 'u', 'o', 't', 'e', 'd', '"', ' ', '\\', ' ', 't', 'e', 'x', 't', 0}},
     {"Five", 4, ERROR_MORE_DATA, REG_BINARY, {1, 2, 3, 4, 5}},
     {"Five", 8, ERROR_SUCCESS, REG_BINARY, {1, 2, 3, 4, 5}},
     {"Two", 4, ERROR_SUCCESS, REG_BINARY, {7, 0}},
@@ -239,8 +243,8 @@ namespace {
 
 TEST(RegistryWrite, DanglingContinuationDoesNotSwallowTheNewLine) {
     const std::uint8_t one[] = {1, 0, 0, 0};
-    for (const char* file : {"REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\\n",
-                             "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:zz,\\"}) {
+    for (const char* file :
+         {"REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\\n", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:zz,\\"}) {
         standin::RegistryDocument document(file);
         ASSERT_TRUE(document.SetValue("K", "b", REG_DWORD, one));
         ASSERT_TRUE(document.SetValue("Other", "c", REG_DWORD, one));

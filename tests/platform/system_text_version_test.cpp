@@ -55,9 +55,8 @@ TEST(Wsprintf, TextTable) {
         const char* expected;
     };
     const Case cases[] = {
-        {"%s", "abc", "abc"},       {"[%5s]", "abc", "[  abc]"}, {"[%-5s]", "abc", "[abc  ]"},
-        {"[%05s]", "abc", "[  abc]"}, {"%.2s", "abc", "ab"},    {"%s", nullptr, "(null)"},
-        {"end %", "x", "end "},
+        {"%s", "abc", "abc"},  {"[%5s]", "abc", "[  abc]"}, {"[%-5s]", "abc", "[abc  ]"}, {"[%05s]", "abc", "[  abc]"},
+        {"%.2s", "abc", "ab"}, {"%s", nullptr, "(null)"},   {"end %", "x", "end "},
     };
     for (const Case& c : cases) {
         char buffer[64];

@@ -120,8 +120,8 @@ TEST_F(SelectedPictureTest, MissingLibraryPictureIsReportedAndTheWindowGoes) {
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = SaverHostState.moduleInstance;
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "SettingsTestSaver", "saver", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                  SaverHostState.moduleInstance, nullptr);
+    HWND window = CreateWindowExA(0, "SettingsTestSaver", "saver", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                  nullptr, SaverHostState.moduleInstance, nullptr);
     ASSERT_NE(window, nullptr);
     // Read the box while it is up, from a timer of the saver window that its loop dispatches.
     static std::string caption;

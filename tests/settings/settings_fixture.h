@@ -65,7 +65,8 @@ protected:
     }
 
     // "zuzuzud.dll" in the Windows directory with the given strings and pictures.
-    void MakeAddonLibrary(const std::map<int, std::string>& strings, const std::map<int, std::vector<std::uint8_t>>& pictures) const {
+    void MakeAddonLibrary(const std::map<int, std::string>& strings,
+                          const std::map<int, std::vector<std::uint8_t>>& pictures) const {
         std::map<int, std::vector<std::u16string>> blocks;
         for (const auto& [id, text] : strings) {
             std::vector<std::u16string>& block = blocks[id / 16 + 1];

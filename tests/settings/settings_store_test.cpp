@@ -19,8 +19,10 @@ struct ReadCase {
 const ReadCase ReadCases[] = {
     {"no file gives the defaults", nullptr, 5, 1, 1},
     {"no section gives the defaults", "[Other]\r\nRedraw Speed=9\r\n", 5, 1, 1},
-    {"plain values", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=7\r\nSelected Bitmap=3\r\nSelected Mode=2\r\n", 7, 3, 2},
-    {"section and keys without regard to case", "[glimmerkins screensaver]\nredraw speed=2\nSELECTED MODE=3\n", 2, 1, 3},
+    {"plain values", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=7\r\nSelected Bitmap=3\r\nSelected Mode=2\r\n", 7, 3,
+     2},
+    {"section and keys without regard to case", "[glimmerkins screensaver]\nredraw speed=2\nSELECTED MODE=3\n", 2, 1,
+     3},
     {"empty values read as 0, the speed keeps its default",
      "[Glimmerkins ScreenSaver]\nRedraw Speed=\nSelected Bitmap=\nSelected Mode=\n", 5, 0, 0},
     {"blanks, sign, digit and letters read as the digit", "[Glimmerkins ScreenSaver]\nSelected Bitmap=  +7abc\n", 5, 7,
@@ -95,9 +97,22 @@ TEST(Decimal, ParseTable) {
         LONG value;
     };
     const Case cases[] = {
-        {"0", 0},      {"42", 42},          {"-42", -42},          {"+42", 42},  {" \t\r\n\v\f7", 7}, {"  +7abc", 7},
-        {"", 0},       {"abc", 0},          {"-", 0},              {"+-1", 0},   {"- 1", 0},          {"0012", 12},
-        {"123456789", 123456789},           {"-99999999", -99999999},          {"1 2", 1},          {nullptr, 0},
+        {"0", 0},
+        {"42", 42},
+        {"-42", -42},
+        {"+42", 42},
+        {" \t\r\n\v\f7", 7},
+        {"  +7abc", 7},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"+-1", 0},
+        {"- 1", 0},
+        {"0012", 12},
+        {"123456789", 123456789},
+        {"-99999999", -99999999},
+        {"1 2", 1},
+        {nullptr, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseDecimal(c.text), c.value) << (c.text ? c.text : "(null)");
@@ -109,8 +124,8 @@ TEST(Decimal, FormatTable) {
         LONG value;
         const char* text;
     };
-    const Case cases[] = {{0, "0"}, {7, "7"}, {-7, "-7"}, {10, "10"}, {-100, "-100"},
-                          {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+    const Case cases[] = {
+        {0, "0"}, {7, "7"}, {-7, "-7"}, {10, "10"}, {-100, "-100"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
     for (const Case& c : cases) {
         char text[16];
         std::memset(text, 'X', sizeof text);

@@ -9,16 +9,19 @@ constexpr std::string_view Blanks = " \t\r\v\f";
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t npos = std::string::npos;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -121,7 +124,8 @@ std::vector<std::string> ProfileDocument::SectionNames() const {
         if (line.kind != Kind::Section) {
             continue;
         }
-        bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, line.name); });
+        bool seen =
+            std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, line.name); });
         if (!seen) {
             names.push_back(line.name);
         }
@@ -141,7 +145,8 @@ std::vector<std::string> ProfileDocument::KeyNames(std::string_view section) con
         if (line.kind != Kind::Key) {
             continue;
         }
-        bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, line.name); });
+        bool seen =
+            std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, line.name); });
         if (!seen) {
             names.push_back(line.name);
         }
@@ -162,8 +167,8 @@ bool ProfileDocument::SetValue(std::string_view section, std::string_view key, s
     key = TrimBlanks(key);
     // Names that would read back as something else, or text that would start new lines.
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
-        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
-        key.front() == '[' || key.front() == ';' || section.find('\0') != std::string_view::npos ||
+        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos || key.front() == '[' ||
+        key.front() == ';' || section.find('\0') != std::string_view::npos ||
         key.find('\0') != std::string_view::npos || value.find('\0') != std::string_view::npos) {
         return false;
     }

@@ -51,9 +51,12 @@ std::string Content(std::string_view text) {
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -208,8 +211,9 @@ std::string FormatValueLine(const std::string& name, DWORD type, std::span<const
     line += '=';
     if (type == REG_DWORD && data.size() == 4) {
         char digits[16];
-        std::snprintf(digits, sizeof digits, "dword:%08x",
-                      static_cast<unsigned>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<unsigned>(data[3]) << 24));
+        std::snprintf(
+            digits, sizeof digits, "dword:%08x",
+            static_cast<unsigned>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<unsigned>(data[3]) << 24));
         return line + digits;
     }
     // A text goes in quotes when it reads back the same: one closing zero, no line breaks.
@@ -234,7 +238,9 @@ std::string FormatValueLine(const std::string& name, DWORD type, std::span<const
     return line;
 }
 
-bool Writable(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+bool Writable(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -432,7 +438,9 @@ std::string RegistryDocument::Bytes() const {
     return bytes;
 }
 
-std::filesystem::path RegistryFilePath() { return WindowsDirectory() / "registry.reg"; }
+std::filesystem::path RegistryFilePath() {
+    return WindowsDirectory() / "registry.reg";
+}
 
 RegistryKeySnapshot ReadRegistryKey(const std::string& keyPath) {
     SmallFile file = ReadSmallFile(RegistryFilePath());

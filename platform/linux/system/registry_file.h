@@ -57,17 +57,16 @@ public:
     bool valid() const { return valid_; }
     RegistryKeySnapshot Key(const std::string& keyPath) const;
     // False when the path or name cannot be written in the format.
-    bool SetValue(const std::string& keyPath, const std::string& name, DWORD type,
-                  std::span<const std::uint8_t> data);
+    bool SetValue(const std::string& keyPath, const std::string& name, DWORD type, std::span<const std::uint8_t> data);
     std::string Bytes() const;
 
 private:
     struct Entry {
-        std::string text;     // the logical line as stored, continuation lines and line ends included
-        bool isKey = false;   // a "[...]" line
-        bool isValue = false; // a value line that parsed
-        std::string keyPath;  // for a key line: its path; "" for a deletion "[-...]"
-        std::string name;     // for a value line
+        std::string text;      // the logical line as stored, continuation lines and line ends included
+        bool isKey = false;    // a "[...]" line
+        bool isValue = false;  // a value line that parsed
+        std::string keyPath;   // for a key line: its path; "" for a deletion "[-...]"
+        std::string name;      // for a value line
         RegistryValue value;
     };
     std::vector<Entry> entries_;

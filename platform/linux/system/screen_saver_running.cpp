@@ -10,7 +10,9 @@ BOOL screenSaverRunning = FALSE;
 
 }  // namespace
 
-bool ScreenSaverRunningState() { return screenSaverRunning != FALSE; }
+bool ScreenSaverRunningState() {
+    return screenSaverRunning != FALSE;
+}
 
 }  // namespace standin
 
