@@ -111,6 +111,8 @@ const ClipCase ClipCases[] = {
     {"zero size", 0, 0, 0, 3, 0, 0, 0, -1, -1, 0, 0},
 };
 
+void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.name; }
+
 class StretchBltClipping : public testing::TestWithParam<std::tuple<ClipCase, int>> {};
 
 TEST_P(StretchBltClipping, CopiesExactlyThePixelsInsideBothSurfaces) {

@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -219,14 +220,14 @@ int MeasureWidth(std::string_view text, const TextStyle& style) {
     if (!face) {
         return 0;
     }
-    int width = 0;
+    std::int64_t width = 0;
     for (const char byte : text) {
         const char32_t character = CodePointOf(static_cast<unsigned char>(byte));
         if (Printable(character)) {
             width += face->GlyphOf(character).advance;
         }
     }
-    return width;
+    return static_cast<int>(std::min<std::int64_t>(width, std::numeric_limits<int>::max()));
 }
 
 int LineHeight(const TextStyle& style) {
@@ -273,16 +274,20 @@ void DrawTextLine(Surface& target, const RECT& clip, int x, int top, std::string
         const std::int64_t lastRow = std::min<std::int64_t>(glyph.rows, clipBottom - originY);
         const std::int64_t firstColumn = std::max<std::int64_t>(0, clipLeft - originX);
         const std::int64_t lastColumn = std::min<std::int64_t>(glyph.width, clipRight - originX);
+        pen += glyph.advance;
+        if (firstRow >= lastRow || firstColumn >= lastColumn) {
+            continue;  // wholly clipped
+        }
         for (std::int64_t row = firstRow; row < lastRow; ++row) {
-            std::uint32_t* line = target.xrgb.data() + (originY + row) * target.width + originX;
+            std::uint32_t* line = target.xrgb.data() + (originY + row) * target.width;
             const std::uint8_t* coverage = glyph.coverage.data() + row * glyph.width;
             for (std::int64_t column = firstColumn; column < lastColumn; ++column) {
                 if (coverage[column] != 0) {
-                    line[column] = Blend(line[column], colour, coverage[column]);
+                    std::uint32_t& pixel = line[originX + column];
+                    pixel = Blend(pixel, colour, coverage[column]);
                 }
             }
         }
-        pen += glyph.advance;
     }
 }
 
