@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bad surroundings end the saver cleanly: an X display that cannot be opened is refused with
-# status 2 and a reason; a server that goes away ends it with status 1 and a message; an
-# 8-bit screen is drawn on through its TrueColor visual.
+# status 2 and a reason; a server that goes away ends it with status 1 and a message; a
+# preview host that vanishes at any moment ends the preview; an 8-bit screen is drawn on
+# through its TrueColor visual.
 source "$(dirname "$0")/x11_common.bash"
 
 # No server behind DISPLAY.
@@ -16,6 +17,24 @@ wait_until 5 "the saver's window" saver_shown
 kill "$XVFB_PID"
 expect_end "$SAVER_PID" 5 1
 grep -q 'connection to the X server was lost' "$WORK/saver.err" || fail "no message: $(cat "$WORK/saver.err")"
+
+# A preview host that vanishes at any moment around the start: each run ends at once, with 0
+# when the preview got going and -1 (255) when the window had gone before it was checked.
+start_xvfb 640x480x24
+for pause in 0 0.005 0.02 0.05 0.1 0.2; do
+  fifo="$WORK/vanishing-$pause"
+  mkfifo "$fifo"
+  "$HOST_WINDOW" 150 110 <"$fifo" >"$fifo.out" &
+  PIDS+=($!)
+  exec 4>"$fifo"
+  wait_until 5 "the host window" test -s "$fifo.out"
+  start_saver /p "$(head -n1 "$fifo.out")"
+  sleep "$pause"
+  echo "quit" >&4
+  wait_until 3 "the preview of a vanished window to end" ended "$SAVER_PID"
+  status="$(cat "$WORK/status-$SAVER_PID")"
+  [[ "$status" == 0 || "$status" == 255 ]] || fail "a vanished host ended the preview with $status"
+done
 
 # An 8-bit screen whose default visual is a colour table: the saver draws through the
 # screen's 8-bit TrueColor visual, so the banner shows in colour (red and blue both present).
