@@ -16,7 +16,7 @@ namespace {
 TEST(ProfileWrite, NewFileInNewDirectoryHasKeysInWriteOrderWithCrlf) {
     FreshWindowsDirectory root;
     const std::filesystem::path home = root.path() / "not" / "yet";
-    ::setenv("GLIMMERKINS_HOME", home.c_str(), 1);
+    ::setenv("GLIMMERKINS_HOME", (home.string() + "/").c_str(), 1);
     // Reading creates nothing.
     EXPECT_EQ(GetPrivateProfileIntA("S", "k", 3, "v.ini"), 3u);
     EXPECT_FALSE(std::filesystem::exists(home));

@@ -172,7 +172,8 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value,
         return TRUE;  // nothing to change; a deletion does not create a file
     }
     std::string error;
-    const bool inWindowsDirectory = path.parent_path() == standin::WindowsDirectory();
+    // Only the Windows directory is made on demand; a directory the caller named must exist.
+    const bool inWindowsDirectory = std::string_view(fileName).find_first_of("/\\") == std::string_view::npos;
     if (inWindowsDirectory && !standin::EnsureWindowsDirectory(error)) {
         return FALSE;
     }
