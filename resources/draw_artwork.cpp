@@ -94,6 +94,7 @@ struct SceneOptions {
     float centreY = 64;
     int sparkleCount = 5;
     bool skyRays = false;   // soft light rays behind the creature (About picture)
+    bool fadeEdges = true;  // sky fades to black at the borders, so a frame melts into a black screen
 };
 
 constexpr std::array<std::uint32_t, 5> SparkleColours = {0xFFE27A, 0x86F4FF, 0xFF9AD8, 0xFFFFFF, 0xA6FFB8};
@@ -120,6 +121,11 @@ Colour Background(float x, float y, const SceneOptions& o, float cx, float cy) {
         float r = std::hypot(x - sx, y - sy);
         float bright = (0.25f + 0.5f * Hash(cell + 9)) * twinkle;
         c = c + Mix(Hex(0xbfd4ff), Hex(0xffe9c4), Hash(cell + 11)) * (bright * std::exp(-r * r * 2.2f));
+    }
+    if (o.fadeEdges) {
+        const float edge = std::min(std::min(x, 160.0f - x), std::min(y, 120.0f - y));
+        const float r = std::hypot((x - 80.0f) / 80.0f, (y - 60.0f) / 60.0f);
+        c = c * (Smooth(1.05f, 0.55f, r) * Smooth(0.75f, 6.0f, edge));
     }
     return c;
 }
@@ -428,6 +434,9 @@ Canvas DrawBanner(const char* fontFile) {
                         c = c + Hex(tw.colour) * (g * 0.5f);
                         c = Mix(c, Mix(Hex(tw.colour), Hex(0xFFFFFF), 0.4f), cover);
                     }
+                    // The plate fades to black at its borders, as the frames do.
+                    const float edge = std::min(std::min(fx, float(Used) - fx), std::min(fy, float(Height) - fy));
+                    c = c * Smooth(0.75f, 14.0f, edge);
                     c = c + Hex(0xb03cff) * (0.75f * glow.At(mx, my));
                     c = Mix(c, Hex(0x1c0838), outline.At(mx, my));
                     float v = Clamp01(float(my - textTop) / float(std::max(1, textBottom - textTop)));
@@ -749,6 +758,7 @@ int main(int argc, char** argv) {
     aboutOptions.centreY = 64;
     aboutOptions.sparkleCount = 4;
     aboutOptions.skyRays = true;
+    aboutOptions.fadeEdges = false;  // framed by the dialog instead
     Render(about, 0, 0, 160, 120, [&](float x, float y) { return CreatureScene(x, y, aboutOptions); });
 
     Canvas banner = DrawBanner(fontFile);
