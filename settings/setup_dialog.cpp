@@ -52,8 +52,8 @@ INT_PTR OnInitDialog(HWND dialog) {
     // The catalogue's count never exceeds its slots; the bound keeps a bad count from
     // reading past them all the same.
     pictureList = GetDlgItem(dialog, PictureListId);
-    LONG pictures = PictureCatalogue.pictureCount < CatalogueCapacity ? PictureCatalogue.pictureCount
-                                                                      : CatalogueCapacity;
+    LONG pictures =
+        PictureCatalogue.pictureCount < CatalogueCapacity ? PictureCatalogue.pictureCount : CatalogueCapacity;
     FillList(pictureList, PictureCatalogue.pictureNames, pictures);
     LRESULT picture = FindName(pictureList, SaverSettings.selectedBitmapName);
     if (picture == CB_ERR) {
@@ -77,7 +77,9 @@ void OnOk(HWND dialog) {
     EndDialog(dialog, 1);
 }
 
-void OnCancel(HWND dialog) { EndDialog(dialog, 0); }
+void OnCancel(HWND dialog) {
+    EndDialog(dialog, 0);
+}
 
 void OnAbout(HWND dialog) {
     DialogBoxParamA(SaverHostState.moduleInstance, MAKEINTRESOURCEA(AboutDialogResource), dialog, AboutDialogProc, 0);
@@ -87,10 +89,17 @@ void OnAbout(HWND dialog) {
 // the ids acted on, so it closes nothing.
 INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
     switch (LOWORD(wParam)) {
-        case OkButtonId: OnOk(dialog); break;
-        case CancelButtonId: OnCancel(dialog); break;
-        case AboutButtonId: OnAbout(dialog); break;
-        default: break;
+        case OkButtonId:
+            OnOk(dialog);
+            break;
+        case CancelButtonId:
+            OnCancel(dialog);
+            break;
+        case AboutButtonId:
+            OnAbout(dialog);
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -101,15 +110,27 @@ INT_PTR OnHorizontalScroll(WPARAM wParam, LPARAM lParam) {
     LONG& speed = SaverSettings.redrawSpeed;
     switch (LOWORD(wParam)) {
         case SB_LINELEFT:
-        case SB_PAGELEFT: speed -= 1; break;
+        case SB_PAGELEFT:
+            speed -= 1;
+            break;
         case SB_LINERIGHT:
-        case SB_PAGERIGHT: speed += 1; break;
-        case SB_THUMBPOSITION: speed = static_cast<LONG>(HIWORD(wParam)); break;
+        case SB_PAGERIGHT:
+            speed += 1;
+            break;
+        case SB_THUMBPOSITION:
+            speed = static_cast<LONG>(HIWORD(wParam));
+            break;
         case SB_THUMBTRACK:
-        case SB_ENDSCROLL: return 1;
-        case SB_LEFT: speed = SlowestSpeed; break;
-        case SB_RIGHT: speed = FastestSpeed; break;
-        default: break;
+        case SB_ENDSCROLL:
+            return 1;
+        case SB_LEFT:
+            speed = SlowestSpeed;
+            break;
+        case SB_RIGHT:
+            speed = FastestSpeed;
+            break;
+        default:
+            break;
     }
     if (speed <= SlowestSpeed) {
         speed = SlowestSpeed;
@@ -130,10 +151,14 @@ LONG PrepareSetupDialog(HINSTANCE moduleInstance) {
 
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG: return OnInitDialog(dialog);
-        case WM_COMMAND: return OnCommand(dialog, wParam);
-        case WM_HSCROLL: return OnHorizontalScroll(wParam, lParam);
-        default: return 0;
+        case WM_INITDIALOG:
+            return OnInitDialog(dialog);
+        case WM_COMMAND:
+            return OnCommand(dialog, wParam);
+        case WM_HSCROLL:
+            return OnHorizontalScroll(wParam, lParam);
+        default:
+            return 0;
     }
 }
 

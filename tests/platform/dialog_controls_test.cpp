@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "platform/linux/window/classic_look.h"
 #include "platform/linux/testing/test_support.h"
-#include "platform/linux/window/input.h"
+#include "platform/linux/window/classic_look.h"
 #include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/window/input.h"
 #include "platform/linux/window/window_internals.h"
 
 namespace {
@@ -39,12 +39,11 @@ protected:
         windowClass.lpszClassName = "ControlsTestParent";
         windowClass.lpfnWndProc = ParentProc;
         ASSERT_NE(RegisterClassA(&windowClass), 0);
-        parent = CreateWindowExA(0, "ControlsTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                                 nullptr, nullptr, nullptr);
+        parent = CreateWindowExA(0, "ControlsTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                                 nullptr, nullptr);
         ASSERT_NE(parent, nullptr);
     }
-    HWND Child(const char* className, DWORD style, int id, int x, int y, int width, int height,
-               const char* text = "") {
+    HWND Child(const char* className, DWORD style, int id, int x, int y, int width, int height, const char* text = "") {
         return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
     }
@@ -77,9 +76,17 @@ TEST_F(ControlsTest, ComboFindStringMatchesPrefixesWithoutRegardToCase) {
         const char* text;
         LRESULT found;
     } cases[] = {
-        {-1, "meet", 0},          {-1, "MEET THE", 0},      {0, "meet", 1},    {1, "meet", 0},
-        {-1, "", CB_ERR},         {-1, "x", CB_ERR},        {-1, "bitmap trails - mode 2 and more", CB_ERR},
-        {-1, "\xE4RGER", 3},      {3, "\xC4rger", 4},       {99, "b", 2},      {-1, "Meet the Glimmerkins!", CB_ERR},
+        {-1, "meet", 0},
+        {-1, "MEET THE", 0},
+        {0, "meet", 1},
+        {1, "meet", 0},
+        {-1, "", CB_ERR},
+        {-1, "x", CB_ERR},
+        {-1, "bitmap trails - mode 2 and more", CB_ERR},
+        {-1, "\xE4RGER", 3},
+        {3, "\xC4rger", 4},
+        {99, "b", 2},
+        {-1, "Meet the Glimmerkins!", CB_ERR},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SendMessageA(combo, CB_FINDSTRING, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(c.text)),
@@ -99,8 +106,12 @@ TEST_F(ControlsTest, ComboSelectionAndTextLimits) {
         WPARAM limit;
         LRESULT length;
         const char* text;
-    } cases[] = {{40, 20, "Meet the Glimmerkins"}, {21, 20, "Meet the Glimmerkins"}, {20, 19, "Meet the Glimmerkin"},
-                 {5, 4, "Meet"},                   {1, 0, ""},                         {0, 0, "untouched"}};
+    } cases[] = {{40, 20, "Meet the Glimmerkins"},
+                 {21, 20, "Meet the Glimmerkins"},
+                 {20, 19, "Meet the Glimmerkin"},
+                 {5, 4, "Meet"},
+                 {1, 0, ""},
+                 {0, 0, "untouched"}};
     for (const auto& c : cases) {
         char buffer[64] = "untouched";
         EXPECT_EQ(SendMessageA(combo, WM_GETTEXT, c.limit, reinterpret_cast<LPARAM>(buffer)), c.length) << c.limit;
@@ -175,10 +186,10 @@ TEST_F(ControlsTest, ScrollBarReportsWhatItsUserDoes) {
     SetScrollPos(bar, SB_CTL, 5, TRUE);
     reports.clear();
 
-    ClickAt(bar, 8, 8);                      // left arrow
-    ClickAt(bar, 292, 8);                    // right arrow
-    ClickAt(bar, 250, 8);                    // page area right of the thumb
-    ClickAt(bar, 20, 8);                     // page area left of it
+    ClickAt(bar, 8, 8);    // left arrow
+    ClickAt(bar, 292, 8);  // right arrow
+    ClickAt(bar, 250, 8);  // page area right of the thumb
+    ClickAt(bar, 20, 8);   // page area left of it
     standin::SetFocusWindow(bar);
     Press(VK_HOME);
     Press(VK_END);

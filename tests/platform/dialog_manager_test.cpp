@@ -1,6 +1,8 @@
 // The dialog manager: creation from a template, tab order, the default button, Enter and
 // Escape, the modal loop (owner disabled, every window's messages dispatched, EndDialog's
 // result) and message boxes. Modal loops run on a headless script.
+#include "platform/linux/window/dialog_manager.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,9 +11,8 @@
 #include <fstream>
 
 #include "platform/dialog_template_writer.h"
-#include "platform/linux/window/classic_look.h"
 #include "platform/linux/testing/test_support.h"
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/window/classic_look.h"
 #include "platform/linux/window/window_internals.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(DialogManagerTest, CreatesControlsFromTheTemplateInDialogUnits) {
     EXPECT_EQ(initParam, 77);
     RECT client{};
     GetClientRect(dialog, &client);
-    EXPECT_EQ(client.right, 180);  // 120 units
+    EXPECT_EQ(client.right, 180);   // 120 units
     EXPECT_EQ(client.bottom, 162);  // 100 units
     RECT window{};
     standin::WindowRect(dialog, window);

@@ -1,10 +1,11 @@
 // Reading classic binary dialog templates: fields, alignment, ordinals, creation data, every
 // truncation refused, the program's own two templates, and dialog units.
+#include "platform/linux/window/dialog_template.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/dialog_template_writer.h"
 #include "platform/linux/system/modules.h"
-#include "platform/linux/window/dialog_template.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ std::vector<std::uint8_t> SampleTemplate() {
     dialog_test::Item last;
     last.classOrdinal = 0x85;
     last.id = 1021;
-    return dialog_test::TemplateWriter().Write(WS_POPUP | WS_CAPTION | DS_SETFONT | DS_MODALFRAME, "Caf\xE9", 234,
-                                               126, {ok, picture, custom, last}, 6, 18);
+    return dialog_test::TemplateWriter().Write(WS_POPUP | WS_CAPTION | DS_SETFONT | DS_MODALFRAME, "Caf\xE9", 234, 126,
+                                               {ok, picture, custom, last}, 6, 18);
 }
 
 TEST(DialogTemplate, ReadsHeaderFontAndEveryItemKind) {
@@ -106,16 +107,16 @@ TEST(DialogTemplate, ReadsTheProgramsOwnTemplates) {
     EXPECT_EQ(setup->cx, 234);
     EXPECT_EQ(setup->cy, 126);
     const int ids[] = {1002, 1003, 1020, 1021, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 1001, 0xFFFF, 0xFFFF, 1004};
-    const char* classes[] = {"BUTTON", "BUTTON", "COMBOBOX", "COMBOBOX", "BUTTON", "STATIC",
-                             "STATIC", "BUTTON", "SCROLLBAR", "STATIC", "STATIC", "BUTTON"};
+    const char* classes[] = {"BUTTON", "BUTTON", "COMBOBOX",  "COMBOBOX", "BUTTON", "STATIC",
+                             "STATIC", "BUTTON", "SCROLLBAR", "STATIC",   "STATIC", "BUTTON"};
     ASSERT_EQ(setup->items.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(setup->items[i].id, ids[i]) << "item " << i;
         EXPECT_EQ(standin::ItemClassName(setup->items[i].windowClass), classes[i]) << "item " << i;
     }
 
-    auto about = ParseDialogTemplate(
-        standin::FindResourceBytes(standin::MainModule(), standin::ResourceTypeDialog, 107), error);
+    auto about =
+        ParseDialogTemplate(standin::FindResourceBytes(standin::MainModule(), standin::ResourceTypeDialog, 107), error);
     ASSERT_TRUE(about) << error;
     EXPECT_EQ(about->title, "Screen Saver Information");
     bool pictureFound = false;
@@ -141,7 +142,8 @@ TEST(DialogTemplate, DialogUnitsUseBaseUnitsSixByThirteen) {
 
 TEST(DialogTemplate, TextsBecomeTheSingleByteCodePage) {
     const std::u16string text = u"\u00e9\u20ac\u4e2d\u0178A";
-    EXPECT_EQ(standin::Utf16ToAnsi(text), std::string("\xE9\x80?\x9F" "A"));
+    EXPECT_EQ(standin::Utf16ToAnsi(text), std::string("\xE9\x80?\x9F"
+                                                      "A"));
 }
 
 }  // namespace

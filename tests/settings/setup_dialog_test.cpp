@@ -1,6 +1,8 @@
 // The configuration and About dialogs driven as a user would: through the real dialog made
 // from template 2003, its controls' own messages, the pointer, and (for the modal runs) the
 // headless script.
+#include "settings/setup_dialog.h"
+
 #include <string>
 
 #include "platform/linux/system/modules.h"
@@ -9,7 +11,6 @@
 #include "platform/linux/window/dialog_manager.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/window_internals.h"
-#include "settings/setup_dialog.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(SetupDialogTest, StepsStopAtOneAndTenAndEndsJump) {
         int position;
         int expected;
     } cases[] = {
-        {1, ScrollAction::LineLeft, 0, 1},   {1, ScrollAction::PageLeft, 0, 1},   {10, ScrollAction::LineRight, 0, 10},
+        {1, ScrollAction::LineLeft, 0, 1},    {1, ScrollAction::PageLeft, 0, 1},  {10, ScrollAction::LineRight, 0, 10},
         {10, ScrollAction::PageRight, 0, 10}, {5, ScrollAction::PageRight, 0, 6}, {5, ScrollAction::PageLeft, 0, 4},
         {5, ScrollAction::LineLeft, 0, 4},    {5, ScrollAction::Left, 0, 1},      {5, ScrollAction::Right, 0, 10},
         {5, ScrollAction::Thumb, 8, 8},       {5, ScrollAction::Thumb, 99, 10},   {5, ScrollAction::Thumb, 5, 5},
@@ -124,8 +125,7 @@ TEST_F(SetupDialogTest, DraggingTheThumbChangesNothingUntilItIsLetGo) {
     EXPECT_EQ(SaverSettings.redrawSpeed, 10);
     EXPECT_EQ(Thumb(), 10);
     // A track report on its own is answered 1 and changes nothing.
-    EXPECT_EQ(SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3),
-                           reinterpret_cast<LPARAM>(speedScrollBar)),
+    EXPECT_EQ(SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3), reinterpret_cast<LPARAM>(speedScrollBar)),
               1);
     EXPECT_EQ(SaverSettings.redrawSpeed, 10);
 }

@@ -13,13 +13,21 @@ text::TextStyle DialogFont(bool bold) {
     return style;
 }
 
-RECT Inset(const RECT& rect, int by) { return RECT{rect.left + by, rect.top + by, rect.right - by, rect.bottom - by}; }
+RECT Inset(const RECT& rect, int by) {
+    return RECT{rect.left + by, rect.top + by, rect.right - by, rect.bottom - by};
+}
 
-RECT SurfaceRect(const Surface& surface) { return RECT{0, 0, surface.width, surface.height}; }
+RECT SurfaceRect(const Surface& surface) {
+    return RECT{0, 0, surface.width, surface.height};
+}
 
-void Fill(Surface& surface, const RECT& rect, std::uint32_t xrgb) { FillSurface(surface, rect, xrgb); }
+void Fill(Surface& surface, const RECT& rect, std::uint32_t xrgb) {
+    FillSurface(surface, rect, xrgb);
+}
 
-void Frame(Surface& surface, const RECT& rect, std::uint32_t xrgb) { Bevel(surface, rect, xrgb, xrgb); }
+void Frame(Surface& surface, const RECT& rect, std::uint32_t xrgb) {
+    Bevel(surface, rect, xrgb, xrgb);
+}
 
 void Bevel(Surface& surface, const RECT& rect, std::uint32_t topLeft, std::uint32_t bottomRight) {
     if (rect.right <= rect.left || rect.bottom <= rect.top) {
@@ -100,17 +108,19 @@ namespace {
 
 int AlignedX(const RECT& box, int textWidth, Align align) {
     switch (align) {
-        case Align::Center: return box.left + ((box.right - box.left) - textWidth) / 2;
-        case Align::Right: return box.right - textWidth;
-        case Align::Left: break;
+        case Align::Center:
+            return box.left + ((box.right - box.left) - textWidth) / 2;
+        case Align::Right:
+            return box.right - textWidth;
+        case Align::Left:
+            break;
     }
     return box.left;
 }
 
 }  // namespace
 
-void DrawLabel(Surface& surface, const RECT& box, std::string_view text, std::uint32_t xrgb, Align align,
-               bool bold) {
+void DrawLabel(Surface& surface, const RECT& box, std::string_view text, std::uint32_t xrgb, Align align, bool bold) {
     const text::TextStyle style = DialogFont(bold);
     const int width = text::MeasureWidth(text, style);
     const int top = box.top + ((box.bottom - box.top) - text::LineHeight(style)) / 2;
@@ -147,7 +157,8 @@ std::vector<std::string> WrapText(std::string_view text, int width, const text::
             if (wordEnd == std::string_view::npos) {
                 wordEnd = paragraph.size();
             }
-            std::string candidate = line.empty() ? std::string() : line + std::string(paragraph.substr(pos, wordStart - pos));
+            std::string candidate =
+                line.empty() ? std::string() : line + std::string(paragraph.substr(pos, wordStart - pos));
             candidate += paragraph.substr(wordStart, wordEnd - wordStart);
             if (text::MeasureWidth(candidate, style) <= width || line.empty()) {
                 if (line.empty() && text::MeasureWidth(candidate, style) > width) {

@@ -13,9 +13,13 @@ struct ButtonState {
     bool spaceDown = false;
 };
 
-bool IsGroupBoxWindow(HWND button) { return (WindowStyle(button) & BS_TYPEMASK) == BS_GROUPBOX; }
+bool IsGroupBoxWindow(HWND button) {
+    return (WindowStyle(button) & BS_TYPEMASK) == BS_GROUPBOX;
+}
 
-void Redraw(HWND button) { InvalidateWindow(button, false); }
+void Redraw(HWND button) {
+    InvalidateWindow(button, false);
+}
 
 // The click itself: the parent hears BN_CLICKED. The window may be gone afterwards.
 void Click(HWND button) {
@@ -179,21 +183,36 @@ LRESULT OnSetText(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT DispatchButton(HWND button, ButtonState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: return OnPaint(button, state);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            return OnPaint(button, state);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: return OnButtonDown(button, state);
-        case WM_MOUSEMOVE: return OnPointerMove(button, state, lParam);
-        case WM_LBUTTONUP: return OnButtonUp(button, state, lParam);
-        case WM_KEYDOWN: return OnKeyDown(button, state, wParam);
-        case WM_KEYUP: return OnKeyUp(button, state, wParam);
-        case WM_SETFOCUS: return OnFocusChange(button, state, true);
-        case WM_KILLFOCUS: return OnFocusChange(button, state, false);
-        case BM_CLICK: return OnClickMessage(button);
-        case WM_GETDLGCODE: return OnGetDialogCode(button);
-        case WM_SETTEXT: return OnSetText(button, message, wParam, lParam);
-        case WM_ENABLE: Redraw(button); return 0;
-        default: return DefWindowProcA(button, message, wParam, lParam);
+        case WM_LBUTTONDBLCLK:
+            return OnButtonDown(button, state);
+        case WM_MOUSEMOVE:
+            return OnPointerMove(button, state, lParam);
+        case WM_LBUTTONUP:
+            return OnButtonUp(button, state, lParam);
+        case WM_KEYDOWN:
+            return OnKeyDown(button, state, wParam);
+        case WM_KEYUP:
+            return OnKeyUp(button, state, wParam);
+        case WM_SETFOCUS:
+            return OnFocusChange(button, state, true);
+        case WM_KILLFOCUS:
+            return OnFocusChange(button, state, false);
+        case BM_CLICK:
+            return OnClickMessage(button);
+        case WM_GETDLGCODE:
+            return OnGetDialogCode(button);
+        case WM_SETTEXT:
+            return OnSetText(button, message, wParam, lParam);
+        case WM_ENABLE:
+            Redraw(button);
+            return 0;
+        default:
+            return DefWindowProcA(button, message, wParam, lParam);
     }
 }
 
@@ -214,6 +233,8 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void RegisterButtonClass() { RegisterSystemClass("BUTTON", ButtonProc, 0, nullptr); }
+void RegisterButtonClass() {
+    RegisterSystemClass("BUTTON", ButtonProc, 0, nullptr);
+}
 
 }  // namespace standin

@@ -24,10 +24,16 @@ struct ComboState {
     int top = 0;            // the first entry the open list shows
 };
 
-ComboState* StateOf(HWND combo) { return ControlState<ComboState>(combo); }
+ComboState* StateOf(HWND combo) {
+    return ControlState<ComboState>(combo);
+}
 
-int ItemHeight() { return std::max(13, text::LineHeight(look::DialogFont())); }
-int FieldHeight() { return ItemHeight() + 8; }
+int ItemHeight() {
+    return std::max(13, text::LineHeight(look::DialogFont()));
+}
+int FieldHeight() {
+    return ItemHeight() + 8;
+}
 
 // Windows-1252 letters folded to lower case, for matching without regard to case.
 unsigned char Fold(unsigned char c) {
@@ -156,11 +162,12 @@ int ListEntryAt(const ComboState& state, POINT at, int listWidth, bool scrolling
         return -1;
     }
     const int index = state.top + at.y / ItemHeight();
-    return (index < static_cast<int>(state.items.size()) && at.y < VisibleEntries(state) * ItemHeight()) ? index
-                                                                                                          : -1;
+    return (index < static_cast<int>(state.items.size()) && at.y < VisibleEntries(state) * ItemHeight()) ? index : -1;
 }
 
-bool ListScrolls(const ComboState& state) { return static_cast<int>(state.items.size()) > VisibleEntries(state); }
+bool ListScrolls(const ComboState& state) {
+    return static_cast<int>(state.items.size()) > VisibleEntries(state);
+}
 
 void PaintListScrollBar(Surface& pixels, const ComboState& state, const RECT& area) {
     const int arrow = std::min(ListScrollWidth, (area.bottom - area.top) / 2);
@@ -317,15 +324,23 @@ LRESULT OnListDestroy(HWND list) {
 
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: return OnListPaint(list);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            return OnListPaint(list);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: return OnListButtonDown(list, lParam);
-        case WM_MOUSEMOVE: return OnListPointerMove(list, lParam);
-        case WM_LBUTTONUP: return OnListButtonUp(list, lParam);
-        case WM_ACTIVATE: return OnListActivate(list, wParam);
-        case WM_DESTROY: return OnListDestroy(list);
-        default: return DefWindowProcA(list, message, wParam, lParam);
+        case WM_LBUTTONDBLCLK:
+            return OnListButtonDown(list, lParam);
+        case WM_MOUSEMOVE:
+            return OnListPointerMove(list, lParam);
+        case WM_LBUTTONUP:
+            return OnListButtonUp(list, lParam);
+        case WM_ACTIVATE:
+            return OnListActivate(list, wParam);
+        case WM_DESTROY:
+            return OnListDestroy(list);
+        default:
+            return DefWindowProcA(list, message, wParam, lParam);
     }
 }
 
@@ -400,16 +415,35 @@ LRESULT OnKeyDown(HWND combo, ComboState& state, WPARAM key) {
     if (state.list != nullptr) {
         int hot = state.hot;
         switch (key) {
-            case VK_UP: hot = std::max(0, hot - 1); break;
-            case VK_DOWN: hot = std::min(count - 1, hot + 1); break;
-            case VK_HOME: hot = 0; break;
-            case VK_END: hot = count - 1; break;
-            case VK_PRIOR: hot = std::max(0, hot - VisibleEntries(state)); break;
-            case VK_NEXT: hot = std::min(count - 1, hot + VisibleEntries(state)); break;
-            case VK_RETURN: HideList(combo, state, true); return 0;
-            case VK_ESCAPE: HideList(combo, state, false); return 0;
-            case VK_F4: HideList(combo, state, true); return 0;
-            default: return 0;
+            case VK_UP:
+                hot = std::max(0, hot - 1);
+                break;
+            case VK_DOWN:
+                hot = std::min(count - 1, hot + 1);
+                break;
+            case VK_HOME:
+                hot = 0;
+                break;
+            case VK_END:
+                hot = count - 1;
+                break;
+            case VK_PRIOR:
+                hot = std::max(0, hot - VisibleEntries(state));
+                break;
+            case VK_NEXT:
+                hot = std::min(count - 1, hot + VisibleEntries(state));
+                break;
+            case VK_RETURN:
+                HideList(combo, state, true);
+                return 0;
+            case VK_ESCAPE:
+                HideList(combo, state, false);
+                return 0;
+            case VK_F4:
+                HideList(combo, state, true);
+                return 0;
+            default:
+                return 0;
         }
         state.hot = hot;
         KeepHotVisible(state);
@@ -422,13 +456,24 @@ LRESULT OnKeyDown(HWND combo, ComboState& state, WPARAM key) {
     const int current = state.selection;
     switch (key) {
         case VK_UP:
-        case VK_LEFT: SelectByUser(combo, state, std::max(0, current - 1)); break;
+        case VK_LEFT:
+            SelectByUser(combo, state, std::max(0, current - 1));
+            break;
         case VK_DOWN:
-        case VK_RIGHT: SelectByUser(combo, state, current < 0 ? 0 : std::min(count - 1, current + 1)); break;
-        case VK_HOME: SelectByUser(combo, state, 0); break;
-        case VK_END: SelectByUser(combo, state, count - 1); break;
-        case VK_F4: ShowList(combo, state); break;
-        default: break;
+        case VK_RIGHT:
+            SelectByUser(combo, state, current < 0 ? 0 : std::min(count - 1, current + 1));
+            break;
+        case VK_HOME:
+            SelectByUser(combo, state, 0);
+            break;
+        case VK_END:
+            SelectByUser(combo, state, count - 1);
+            break;
+        case VK_F4:
+            ShowList(combo, state);
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -475,14 +520,13 @@ LRESULT OnAddString(HWND combo, ComboState& state, LPARAM text) {
     std::size_t at = state.items.size();
     if ((WindowStyle(combo) & CBS_SORT) != 0) {
         at = static_cast<std::size_t>(
-            std::upper_bound(state.items.begin(), state.items.end(), std::string(entry),
-                             [](const std::string& a, const std::string& b) {
-                                 return std::lexicographical_compare(
-                                     a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                                         return Fold(static_cast<unsigned char>(x)) <
-                                                Fold(static_cast<unsigned char>(y));
-                                     });
-                             }) -
+            std::upper_bound(
+                state.items.begin(), state.items.end(), std::string(entry),
+                [](const std::string& a, const std::string& b) {
+                    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                        return Fold(static_cast<unsigned char>(x)) < Fold(static_cast<unsigned char>(y));
+                    });
+                }) -
             state.items.begin());
         if (state.selection >= static_cast<int>(at)) {
             ++state.selection;
@@ -573,33 +617,60 @@ LRESULT OnScriptChoose(HWND combo, ComboState& state, WPARAM entry) {
 
 LRESULT DispatchCombo(HWND combo, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE: return OnCreate(combo, state);
-        case WM_DESTROY: return OnDestroy(combo, state);
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: return OnPaint(combo, state);
+        case WM_CREATE:
+            return OnCreate(combo, state);
+        case WM_DESTROY:
+            return OnDestroy(combo, state);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            return OnPaint(combo, state);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: return OnButtonDown(combo, state);
-        case WM_KEYDOWN: return OnKeyDown(combo, state, wParam);
-        case WM_CHAR: return OnCharacter(combo, state, wParam);
-        case WM_SETFOCUS: return OnFocusChange(combo, state, true);
-        case WM_KILLFOCUS: return OnFocusChange(combo, state, false);
-        case WM_GETDLGCODE: return OnGetDialogCode(state);
-        case WM_ENABLE: InvalidateWindow(combo, false); return 0;
-        case CB_ADDSTRING: return OnAddString(combo, state, lParam);
-        case CB_RESETCONTENT: return OnResetContent(combo, state);
-        case CB_GETCOUNT: return static_cast<LRESULT>(state.items.size());
-        case CB_GETCURSEL: return state.selection >= 0 ? state.selection : CB_ERR;
-        case CB_SETCURSEL: return OnSetSelection(combo, state, wParam);
-        case CB_FINDSTRING: return FindPrefix(state, wParam, reinterpret_cast<const char*>(lParam));
-        case CB_GETLBTEXT: return OnGetEntryText(state, wParam, lParam);
-        case CB_GETLBTEXTLEN: return OnGetEntryTextLength(state, wParam);
-        case CB_SHOWDROPDOWN: return OnShowDropDown(combo, state, wParam);
-        case CB_GETDROPPEDSTATE: return state.list != nullptr ? TRUE : FALSE;
-        case WM_GETTEXT: return OnGetText(state, wParam, lParam);
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(SelectedText(state).size());
-        case WM_SETTEXT: return CB_ERR;  // a drop-down list shows only its entries
-        case ScriptChooseMessage: return OnScriptChoose(combo, state, wParam);
-        default: return DefWindowProcA(combo, message, wParam, lParam);
+        case WM_LBUTTONDBLCLK:
+            return OnButtonDown(combo, state);
+        case WM_KEYDOWN:
+            return OnKeyDown(combo, state, wParam);
+        case WM_CHAR:
+            return OnCharacter(combo, state, wParam);
+        case WM_SETFOCUS:
+            return OnFocusChange(combo, state, true);
+        case WM_KILLFOCUS:
+            return OnFocusChange(combo, state, false);
+        case WM_GETDLGCODE:
+            return OnGetDialogCode(state);
+        case WM_ENABLE:
+            InvalidateWindow(combo, false);
+            return 0;
+        case CB_ADDSTRING:
+            return OnAddString(combo, state, lParam);
+        case CB_RESETCONTENT:
+            return OnResetContent(combo, state);
+        case CB_GETCOUNT:
+            return static_cast<LRESULT>(state.items.size());
+        case CB_GETCURSEL:
+            return state.selection >= 0 ? state.selection : CB_ERR;
+        case CB_SETCURSEL:
+            return OnSetSelection(combo, state, wParam);
+        case CB_FINDSTRING:
+            return FindPrefix(state, wParam, reinterpret_cast<const char*>(lParam));
+        case CB_GETLBTEXT:
+            return OnGetEntryText(state, wParam, lParam);
+        case CB_GETLBTEXTLEN:
+            return OnGetEntryTextLength(state, wParam);
+        case CB_SHOWDROPDOWN:
+            return OnShowDropDown(combo, state, wParam);
+        case CB_GETDROPPEDSTATE:
+            return state.list != nullptr ? TRUE : FALSE;
+        case WM_GETTEXT:
+            return OnGetText(state, wParam, lParam);
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(SelectedText(state).size());
+        case WM_SETTEXT:
+            return CB_ERR;  // a drop-down list shows only its entries
+        case ScriptChooseMessage:
+            return OnScriptChoose(combo, state, wParam);
+        default:
+            return DefWindowProcA(combo, message, wParam, lParam);
     }
 }
 

@@ -92,17 +92,26 @@ LRESULT OnCharacter(HWND edit, EditState& state, WPARAM character) {
 LRESULT OnKeyDown(HWND edit, EditState& state, WPARAM key) {
     std::string text = WindowText(edit);
     switch (key) {
-        case VK_LEFT: state.caret = state.caret > 0 ? state.caret - 1 : 0; break;
-        case VK_RIGHT: state.caret = std::min(state.caret + 1, text.size()); break;
-        case VK_HOME: state.caret = 0; break;
-        case VK_END: state.caret = text.size(); break;
+        case VK_LEFT:
+            state.caret = state.caret > 0 ? state.caret - 1 : 0;
+            break;
+        case VK_RIGHT:
+            state.caret = std::min(state.caret + 1, text.size());
+            break;
+        case VK_HOME:
+            state.caret = 0;
+            break;
+        case VK_END:
+            state.caret = text.size();
+            break;
         case VK_DELETE:
             if (state.caret < text.size()) {
                 text.erase(state.caret, 1);
                 SetWindowTextDirect(edit, text);
             }
             break;
-        default: return 0;
+        default:
+            return 0;
     }
     Changed(edit, state);
     return 0;
@@ -160,20 +169,34 @@ LRESULT OnCreate(HWND edit, EditState& state) {
 
 LRESULT DispatchEdit(HWND edit, EditState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE: return OnCreate(edit, state);
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: return OnPaint(edit, state);
-        case WM_CHAR: return OnCharacter(edit, state, wParam);
-        case WM_KEYDOWN: return OnKeyDown(edit, state, wParam);
-        case WM_SETTEXT: return OnSetText(edit, state, wParam, lParam);
-        case WM_LBUTTONDOWN: return OnButtonDown(edit, state, lParam);
+        case WM_CREATE:
+            return OnCreate(edit, state);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            return OnPaint(edit, state);
+        case WM_CHAR:
+            return OnCharacter(edit, state, wParam);
+        case WM_KEYDOWN:
+            return OnKeyDown(edit, state, wParam);
+        case WM_SETTEXT:
+            return OnSetText(edit, state, wParam, lParam);
+        case WM_LBUTTONDOWN:
+            return OnButtonDown(edit, state, lParam);
         case WM_SETFOCUS:
-        case WM_KILLFOCUS: return OnFocusChange(edit);
-        case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
-        case EM_SETPASSWORDCHAR: return OnSetPasswordCharacter(edit, state, wParam);
-        case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(state.passwordCharacter);
-        case WM_ENABLE: InvalidateWindow(edit, false); return 0;
-        default: return DefWindowProcA(edit, message, wParam, lParam);
+        case WM_KILLFOCUS:
+            return OnFocusChange(edit);
+        case WM_GETDLGCODE:
+            return DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case EM_SETPASSWORDCHAR:
+            return OnSetPasswordCharacter(edit, state, wParam);
+        case EM_GETPASSWORDCHAR:
+            return static_cast<unsigned char>(state.passwordCharacter);
+        case WM_ENABLE:
+            InvalidateWindow(edit, false);
+            return 0;
+        default:
+            return DefWindowProcA(edit, message, wParam, lParam);
     }
 }
 
@@ -194,6 +217,8 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterEditClass() { RegisterSystemClass("EDIT", EditProc, 0, nullptr); }
+void RegisterEditClass() {
+    RegisterSystemClass("EDIT", EditProc, 0, nullptr);
+}
 
 }  // namespace standin

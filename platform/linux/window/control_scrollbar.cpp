@@ -40,7 +40,9 @@ struct Layout {
     int thumbStart = 0;
 };
 
-bool IsVertical(HWND bar) { return (WindowStyle(bar) & SBS_VERT) != 0; }
+bool IsVertical(HWND bar) {
+    return (WindowStyle(bar) & SBS_VERT) != 0;
+}
 
 Layout LayoutOf(HWND bar, const ScrollBarState& state, int position) {
     RECT client{};
@@ -56,9 +58,8 @@ Layout LayoutOf(HWND bar, const ScrollBarState& state, int position) {
     if (state.maximum > state.minimum && track >= 8) {
         layout.thumbSize = std::min(layout.thickness, track);
         const long long span = static_cast<long long>(state.maximum) - state.minimum;
-        layout.thumbStart =
-            layout.trackStart +
-            static_cast<int>((static_cast<long long>(position) - state.minimum) * (track - layout.thumbSize) / span);
+        layout.thumbStart = layout.trackStart + static_cast<int>((static_cast<long long>(position) - state.minimum) *
+                                                                 (track - layout.thumbSize) / span);
     }
     return layout;
 }
@@ -101,11 +102,16 @@ void Report(HWND bar, WORD code, int position = 0) {
 
 WORD CodeOfPart(Part part) {
     switch (part) {
-        case Part::ArrowLow: return SB_LINELEFT;
-        case Part::ArrowHigh: return SB_LINERIGHT;
-        case Part::PageLow: return SB_PAGELEFT;
-        case Part::PageHigh: return SB_PAGERIGHT;
-        default: return SB_ENDSCROLL;
+        case Part::ArrowLow:
+            return SB_LINELEFT;
+        case Part::ArrowHigh:
+            return SB_LINERIGHT;
+        case Part::PageLow:
+            return SB_PAGELEFT;
+        case Part::PageHigh:
+            return SB_PAGERIGHT;
+        default:
+            return SB_ENDSCROLL;
     }
 }
 
@@ -292,14 +298,27 @@ LRESULT OnTimer(HWND bar, ScrollBarState& state, WPARAM id) {
 bool KeyCode(WPARAM key, WORD& code) {
     switch (key) {
         case VK_LEFT:
-        case VK_UP: code = SB_LINELEFT; return true;
+        case VK_UP:
+            code = SB_LINELEFT;
+            return true;
         case VK_RIGHT:
-        case VK_DOWN: code = SB_LINERIGHT; return true;
-        case VK_PRIOR: code = SB_PAGELEFT; return true;
-        case VK_NEXT: code = SB_PAGERIGHT; return true;
-        case VK_HOME: code = SB_LEFT; return true;
-        case VK_END: code = SB_RIGHT; return true;
-        default: return false;
+        case VK_DOWN:
+            code = SB_LINERIGHT;
+            return true;
+        case VK_PRIOR:
+            code = SB_PAGELEFT;
+            return true;
+        case VK_NEXT:
+            code = SB_PAGERIGHT;
+            return true;
+        case VK_HOME:
+            code = SB_LEFT;
+            return true;
+        case VK_END:
+            code = SB_RIGHT;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -347,13 +366,27 @@ void DragThumbTo(HWND bar, ScrollBarState& state, int target) {
 LRESULT OnScriptScroll(HWND bar, ScrollBarState& state, WPARAM action, LPARAM position) {
     WORD code = SB_ENDSCROLL;
     switch (static_cast<ScrollAction>(action)) {
-        case ScrollAction::LineLeft: code = SB_LINELEFT; break;
-        case ScrollAction::LineRight: code = SB_LINERIGHT; break;
-        case ScrollAction::PageLeft: code = SB_PAGELEFT; break;
-        case ScrollAction::PageRight: code = SB_PAGERIGHT; break;
-        case ScrollAction::Left: code = SB_LEFT; break;
-        case ScrollAction::Right: code = SB_RIGHT; break;
-        case ScrollAction::Thumb: DragThumbTo(bar, state, static_cast<int>(position)); return 0;
+        case ScrollAction::LineLeft:
+            code = SB_LINELEFT;
+            break;
+        case ScrollAction::LineRight:
+            code = SB_LINERIGHT;
+            break;
+        case ScrollAction::PageLeft:
+            code = SB_PAGELEFT;
+            break;
+        case ScrollAction::PageRight:
+            code = SB_PAGERIGHT;
+            break;
+        case ScrollAction::Left:
+            code = SB_LEFT;
+            break;
+        case ScrollAction::Right:
+            code = SB_RIGHT;
+            break;
+        case ScrollAction::Thumb:
+            DragThumbTo(bar, state, static_cast<int>(position));
+            return 0;
     }
     Report(bar, code);
     if (IsWindow(bar)) {
@@ -400,25 +433,43 @@ LRESULT OnFocusChange(HWND bar) {
 
 LRESULT DispatchScrollBar(HWND bar, ScrollBarState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: return OnPaint(bar, state);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            return OnPaint(bar, state);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: return OnButtonDown(bar, state, lParam);
-        case WM_MOUSEMOVE: return OnPointerMove(bar, state, lParam);
-        case WM_LBUTTONUP: return OnButtonUp(bar, state);
-        case WM_TIMER: return OnTimer(bar, state, wParam);
-        case WM_KEYDOWN: return OnKeyDown(bar, wParam);
-        case WM_KEYUP: return OnKeyUp(bar, wParam);
+        case WM_LBUTTONDBLCLK:
+            return OnButtonDown(bar, state, lParam);
+        case WM_MOUSEMOVE:
+            return OnPointerMove(bar, state, lParam);
+        case WM_LBUTTONUP:
+            return OnButtonUp(bar, state);
+        case WM_TIMER:
+            return OnTimer(bar, state, wParam);
+        case WM_KEYDOWN:
+            return OnKeyDown(bar, wParam);
+        case WM_KEYUP:
+            return OnKeyUp(bar, wParam);
         case WM_SETFOCUS:
-        case WM_KILLFOCUS: return OnFocusChange(bar);
-        case WM_GETDLGCODE: return DLGC_WANTARROWS;
-        case WM_ENABLE: InvalidateWindow(bar, false); return 0;
-        case SBM_SETPOS: return OnSetPosition(bar, state, wParam, lParam);
-        case SBM_GETPOS: return state.position;
-        case SBM_SETRANGE: return OnSetRange(bar, state, wParam, lParam);
-        case SBM_GETRANGE: return OnGetRange(state, wParam, lParam);
-        case ScriptScrollMessage: return OnScriptScroll(bar, state, wParam, lParam);
-        default: return DefWindowProcA(bar, message, wParam, lParam);
+        case WM_KILLFOCUS:
+            return OnFocusChange(bar);
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        case WM_ENABLE:
+            InvalidateWindow(bar, false);
+            return 0;
+        case SBM_SETPOS:
+            return OnSetPosition(bar, state, wParam, lParam);
+        case SBM_GETPOS:
+            return state.position;
+        case SBM_SETRANGE:
+            return OnSetRange(bar, state, wParam, lParam);
+        case SBM_GETRANGE:
+            return OnGetRange(state, wParam, lParam);
+        case ScriptScrollMessage:
+            return OnScriptScroll(bar, state, wParam, lParam);
+        default:
+            return DefWindowProcA(bar, message, wParam, lParam);
     }
 }
 
@@ -439,7 +490,9 @@ LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void RegisterScrollBarClass() { RegisterSystemClass("SCROLLBAR", ScrollBarProc, 0, nullptr); }
+void RegisterScrollBarClass() {
+    RegisterSystemClass("SCROLLBAR", ScrollBarProc, 0, nullptr);
+}
 
 }  // namespace standin
 

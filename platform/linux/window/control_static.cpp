@@ -12,19 +12,27 @@ struct StaticState {
     HBITMAP picture = nullptr;
 };
 
-DWORD StaticType(HWND control) { return WindowStyle(control) & SS_TYPEMASK; }
+DWORD StaticType(HWND control) {
+    return WindowStyle(control) & SS_TYPEMASK;
+}
 
 void PaintText(HWND control, Surface& pixels) {
     const std::string text = WindowText(control);
     const RECT box = look::SurfaceRect(pixels);
     const std::uint32_t colour = IsWindowEnabled(control) ? look::TextColour : look::GrayTextColour;
     switch (StaticType(control)) {
-        case SS_CENTER: look::DrawWrappedText(pixels, box, text, colour, look::Align::Center); break;
-        case SS_RIGHT: look::DrawWrappedText(pixels, box, text, colour, look::Align::Right); break;
+        case SS_CENTER:
+            look::DrawWrappedText(pixels, box, text, colour, look::Align::Center);
+            break;
+        case SS_RIGHT:
+            look::DrawWrappedText(pixels, box, text, colour, look::Align::Right);
+            break;
         case SS_LEFTNOWORDWRAP:
             text::DrawTextLine(pixels, box, 0, 0, text, colour, look::DialogFont());
             break;
-        default: look::DrawWrappedText(pixels, box, text, colour, look::Align::Left); break;
+        default:
+            look::DrawWrappedText(pixels, box, text, colour, look::Align::Left);
+            break;
     }
 }
 
@@ -72,14 +80,23 @@ LRESULT OnSetText(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT DispatchStatic(HWND control, StaticState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: return OnPaint(control, state);
-        case STM_SETIMAGE: return OnSetImage(control, state, wParam, lParam);
-        case STM_GETIMAGE: return reinterpret_cast<LRESULT>(state.picture);
-        case WM_SETTEXT: return OnSetText(control, message, wParam, lParam);
-        case WM_ENABLE: InvalidateWindow(control, false); return 0;
-        case WM_GETDLGCODE: return DLGC_STATIC;
-        default: return DefWindowProcA(control, message, wParam, lParam);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            return OnPaint(control, state);
+        case STM_SETIMAGE:
+            return OnSetImage(control, state, wParam, lParam);
+        case STM_GETIMAGE:
+            return reinterpret_cast<LRESULT>(state.picture);
+        case WM_SETTEXT:
+            return OnSetText(control, message, wParam, lParam);
+        case WM_ENABLE:
+            InvalidateWindow(control, false);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        default:
+            return DefWindowProcA(control, message, wParam, lParam);
     }
 }
 
@@ -100,6 +117,8 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-void RegisterStaticClass() { RegisterSystemClass("STATIC", StaticProc, 0, nullptr); }
+void RegisterStaticClass() {
+    RegisterSystemClass("STATIC", StaticProc, 0, nullptr);
+}
 
 }  // namespace standin

@@ -323,14 +323,22 @@ LRESULT OnActivate(HWND dialog, WPARAM state) {
 
 LRESULT DispatchDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_ERASEBKGND: return OnEraseBackground(dialog);
-        case WM_PAINT: return OnPaint(dialog);
-        case DM_GETDEFID: return OnGetDefaultId(dialog);
-        case DM_SETDEFID: return OnSetDefaultId(dialog, wParam);
-        case WM_CLOSE: return OnClose(dialog);
-        case WM_SETFOCUS: return OnSetFocus(dialog);
-        case WM_ACTIVATE: return OnActivate(dialog, wParam);
-        default: return DefWindowProcA(dialog, message, wParam, lParam);
+        case WM_ERASEBKGND:
+            return OnEraseBackground(dialog);
+        case WM_PAINT:
+            return OnPaint(dialog);
+        case DM_GETDEFID:
+            return OnGetDefaultId(dialog);
+        case DM_SETDEFID:
+            return OnSetDefaultId(dialog, wParam);
+        case WM_CLOSE:
+            return OnClose(dialog);
+        case WM_SETFOCUS:
+            return OnSetFocus(dialog);
+        case WM_ACTIVATE:
+            return OnActivate(dialog, wParam);
+        default:
+            return DefWindowProcA(dialog, message, wParam, lParam);
     }
 }
 
@@ -356,19 +364,18 @@ HWND CreateControl(const DialogItemTemplate& item, HWND dialog, HINSTANCE instan
     }
     std::string text = item.text.isOrdinal ? std::string() : item.text.text;
     DWORD style = (item.style | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP);
-    HWND control = CreateWindowExA(
-        item.exStyle, className.c_str(), text.c_str(), style, DialogUnitsToPixelsX(item.x),
-        DialogUnitsToPixelsY(item.y), DialogUnitsToPixelsX(item.cx), DialogUnitsToPixelsY(item.cy), dialog,
-        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
-        item.creationData.empty() ? nullptr : const_cast<std::uint8_t*>(item.creationData.data()));
+    HWND control =
+        CreateWindowExA(item.exStyle, className.c_str(), text.c_str(), style, DialogUnitsToPixelsX(item.x),
+                        DialogUnitsToPixelsY(item.y), DialogUnitsToPixelsX(item.cx), DialogUnitsToPixelsY(item.cy),
+                        dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
+                        item.creationData.empty() ? nullptr : const_cast<std::uint8_t*>(item.creationData.data()));
     if (control != nullptr && (style & WS_DISABLED) != 0) {
         EnableWindowDirect(control, false);  // a control may start disabled
     }
-    if (control != nullptr && item.text.isOrdinal && IsClass(control, "STATIC") &&
-        (style & SS_TYPEMASK) == SS_BITMAP) {
+    if (control != nullptr && item.text.isOrdinal && IsClass(control, "STATIC") && (style & SS_TYPEMASK) == SS_BITMAP) {
         // A picture control names its picture by number in the dialog's module.
-        HANDLE picture = LoadImageA(instance, MAKEINTRESOURCEA(item.text.ordinal), IMAGE_BITMAP, 0, 0,
-                                    LR_CREATEDIBSECTION);
+        HANDLE picture =
+            LoadImageA(instance, MAKEINTRESOURCEA(item.text.ordinal), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
         if (picture != nullptr) {
             SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
         }
@@ -430,9 +437,9 @@ HWND CreateDialogFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE in
     ClientInsets(style, exStyle, insets);
     const int width = DialogUnitsToPixelsX(dialogTemplate.cx) + insets.left + insets.right;
     const int height = DialogUnitsToPixelsY(dialogTemplate.cy) + insets.top + insets.bottom;
-    POINT at = DialogPosition(
-        style, POINT{DialogUnitsToPixelsX(dialogTemplate.x), DialogUnitsToPixelsY(dialogTemplate.y)}, width, height,
-        owner);
+    POINT at =
+        DialogPosition(style, POINT{DialogUnitsToPixelsX(dialogTemplate.x), DialogUnitsToPixelsY(dialogTemplate.y)},
+                       width, height, owner);
     std::string className =
         dialogTemplate.windowClass.Empty() ? std::string(DialogClassName) : ItemClassName(dialogTemplate.windowClass);
     HWND dialog = CreateWindowExA(exStyle, className.c_str(), dialogTemplate.title.c_str(), style, at.x, at.y, width,

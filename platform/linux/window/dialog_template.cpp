@@ -8,10 +8,10 @@ namespace standin {
 namespace {
 
 // Characters 0x80..0x9F of Windows-1252; zero where the code page leaves the byte undefined.
-constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> Cp1252High = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char ToAnsi(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
@@ -107,8 +107,8 @@ private:
 };
 
 bool ReadItem(TemplateReader& reader, DialogItemTemplate& item) {
-    if (!reader.Dword(item.style) || !reader.Dword(item.exStyle) || !reader.Short(item.x) ||
-        !reader.Short(item.y) || !reader.Short(item.cx) || !reader.Short(item.cy) || !reader.Word(item.id)) {
+    if (!reader.Dword(item.style) || !reader.Dword(item.exStyle) || !reader.Short(item.x) || !reader.Short(item.y) ||
+        !reader.Short(item.cx) || !reader.Short(item.cy) || !reader.Word(item.id)) {
         return false;
     }
     if (!reader.NameOrOrd(item.windowClass) || !reader.NameOrOrd(item.text)) {
@@ -179,13 +179,20 @@ std::string ItemClassName(const NameOrOrdinal& windowClass) {
         return windowClass.text;
     }
     switch (windowClass.ordinal) {
-        case 0x80: return "BUTTON";
-        case 0x81: return "EDIT";
-        case 0x82: return "STATIC";
-        case 0x83: return "LISTBOX";
-        case 0x84: return "SCROLLBAR";
-        case 0x85: return "COMBOBOX";
-        default: return {};
+        case 0x80:
+            return "BUTTON";
+        case 0x81:
+            return "EDIT";
+        case 0x82:
+            return "STATIC";
+        case 0x83:
+            return "LISTBOX";
+        case 0x84:
+            return "SCROLLBAR";
+        case 0x85:
+            return "COMBOBOX";
+        default:
+            return {};
     }
 }
 

@@ -54,8 +54,12 @@ std::string ItemClassName(const NameOrOrdinal& windowClass);
 // Dialog units to pixels, with the base units of the dialog font (6 x 13).
 constexpr int DialogBaseUnitX = 6;
 constexpr int DialogBaseUnitY = 13;
-constexpr int DialogUnitsToPixelsX(int units) { return units * DialogBaseUnitX / 4; }
-constexpr int DialogUnitsToPixelsY(int units) { return units * DialogBaseUnitY / 8; }
+constexpr int DialogUnitsToPixelsX(int units) {
+    return units * DialogBaseUnitX / 4;
+}
+constexpr int DialogUnitsToPixelsY(int units) {
+    return units * DialogBaseUnitY / 8;
+}
 
 // UTF-16 text to the single-byte code page (Windows-1252); what it cannot hold becomes '?'.
 std::string Utf16ToAnsi(std::span<const char16_t> text);

@@ -11,7 +11,7 @@ namespace {
 constexpr int Margin = 12;
 constexpr int TextTop = 14;
 constexpr int ButtonGap = 16;
-constexpr int ButtonWidth = 75;   // 50 x 14 dialog units
+constexpr int ButtonWidth = 75;  // 50 x 14 dialog units
 constexpr int ButtonHeight = 23;
 constexpr int BottomMargin = 10;
 
