@@ -64,11 +64,15 @@ PictureSurface PrepareScene(benchmark::State& state) {
     return NoisePicture(331, 82);
 }
 
+// Copy, then clear the source: the order of the tick (copy the back buffer to the window,
+// then clear it), so that when the two alternate each reads a buffer it cleared itself one
+// round earlier and neither keeps a cache advantage the other loses. Run alone the order
+// makes no difference.
 struct Floor {
     explicit Floor(std::size_t bytes) : source(bytes, 0x5A), destination(bytes) {}
     void Run() {
-        std::memset(source.data(), 0, source.size());
         std::memcpy(destination.data(), source.data(), source.size());
+        std::memset(source.data(), 0, source.size());
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
@@ -105,18 +109,33 @@ double ThreadSeconds() {
 }
 
 // The tick and the floor timed alternately; the ratio of their totals is the figure to meet.
+// Which of the two goes first swaps every iteration: at large sizes one side's writes are
+// still draining to memory when the other starts, and a fixed order would bill that to one
+// side only.
 void BounceTickPaired(benchmark::State& state) {
     const PictureSurface banner = PrepareScene(state);
     Floor floor(AreaBytes(state));
     double tickTime = 0, floorTime = 0;
-    for (auto _ : state) {
+    bool tickFirst = true;
+    auto timeTick = [&] {
         const double start = ThreadSeconds();
         BitmapBounceTick(banner);
-        const double middle = ThreadSeconds();
+        tickTime += ThreadSeconds() - start;
+    };
+    auto timeFloor = [&] {
+        const double start = ThreadSeconds();
         floor.Run();
-        const double end = ThreadSeconds();
-        tickTime += middle - start;
-        floorTime += end - middle;
+        floorTime += ThreadSeconds() - start;
+    };
+    for (auto _ : state) {
+        if (tickFirst) {
+            timeTick();
+            timeFloor();
+        } else {
+            timeFloor();
+            timeTick();
+        }
+        tickFirst = !tickFirst;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["tick_ms"] = tickTime * 1e3 / iterations;
