@@ -85,8 +85,8 @@ TEST(X11Pixels, ColoursLandInEachLayoutsMasksAndByteOrder) {
     EXPECT_FALSE(Format(16, 0, 0x07E0, 0x001F, true).Supported());
 }
 
-// The fast path (rows copied whole) against the per-pixel reference, on random rows of
-// every layout.
+// The fast path (rows streamed whole) against the per-pixel reference, on random rows of
+// every layout, written at every alignment a pixel can have.
 TEST(X11Pixels, FastRowsMatchTheReferenceOnRandomRows) {
     const PixelFormat formats[] = {
         Format(32, 0xFF0000, 0xFF00, 0xFF, true), Format(32, 0xFF0000, 0xFF00, 0xFF, false),
@@ -101,11 +101,13 @@ TEST(X11Pixels, FastRowsMatchTheReferenceOnRandomRows) {
         }
         for (const PixelFormat& format : formats) {
             const std::size_t size = static_cast<std::size_t>(count) * format.bitsPerPixel / 8;
-            std::vector<std::uint8_t> fast(size);
-            std::vector<std::uint8_t> reference(size);
-            standin::x11::ConvertRow(format, row.data(), fast.data(), count);
-            standin::x11::ConvertRowReference(format, row.data(), reference.data(), count);
-            ASSERT_EQ(fast, reference) << "seed " << seed << ", " << format.bitsPerPixel << " bits";
+            const std::size_t offset = 4 * (random() % 4);
+            std::vector<std::uint8_t> fast(size + 16, 0xEE);
+            std::vector<std::uint8_t> reference(size + 16, 0xEE);
+            standin::x11::ConvertRow(format, row.data(), fast.data() + offset, count);
+            standin::x11::ConvertRowReference(format, row.data(), reference.data() + offset, count);
+            ASSERT_EQ(fast, reference) << "seed " << seed << ", " << format.bitsPerPixel << " bits, offset "
+                                       << offset;
         }
     }
 }
