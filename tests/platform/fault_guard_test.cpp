@@ -58,7 +58,9 @@ LONG WriteToFaultPage(void*) {
 }
 
 volatile int zero = 0;
-LONG DivideByZero(void*) {
+// The division itself is the fault under test, so the undefined-behaviour checker must let it
+// reach the processor.
+__attribute__((no_sanitize("undefined"))) LONG DivideByZero(void*) {
     return 10 / zero;
 }
 LONG IllegalInstruction(void*) {
@@ -136,6 +138,8 @@ TEST(FaultGuard, ContinueExecutionResumesAtTheFault) {
 TEST(FaultGuard, ContinueSearchLeavesTheFaultToTheOuterDisposition) {
     EXPECT_EXIT(
         {
+            // Whatever the disposition outside the guard is, it gets the fault: here the default.
+            signal(SIGSEGV, SIG_DFL);
             faultPage = InaccessiblePage();
             FilterRecord record;
             record.answer = EXCEPTION_CONTINUE_SEARCH;
@@ -173,6 +177,8 @@ TEST(FaultGuard, NestedGuardsEachSeeTheirOwnFaultsAndRestoreWhatWasThere) {
     struct sigaction mine {};
     mine.sa_handler = SIG_IGN;
     sigaction(SIGFPE, &mine, nullptr);
+    stack_t stackBefore{};
+    sigaltstack(nullptr, &stackBefore);
 
     FilterRecord records[2];
     // The inner guard handles its fault; the outer one never hears of it.
@@ -185,9 +191,10 @@ TEST(FaultGuard, NestedGuardsEachSeeTheirOwnFaultsAndRestoreWhatWasThere) {
     struct sigaction after {};
     sigaction(SIGFPE, nullptr, &after);
     EXPECT_EQ(after.sa_handler, SIG_IGN);
-    stack_t stack{};
-    sigaltstack(nullptr, &stack);
-    EXPECT_NE(stack.ss_flags & SS_DISABLE, 0);
+    stack_t stackAfter{};
+    sigaltstack(nullptr, &stackAfter);
+    EXPECT_EQ(stackAfter.ss_sp, stackBefore.ss_sp);
+    EXPECT_EQ(stackAfter.ss_flags, stackBefore.ss_flags);
 }
 
 TEST(FaultGuard, PlatformFilterReportsTheFaultAndAsksForTheHandler) {
