@@ -42,6 +42,26 @@ TEST(LoadImage, ProgramPicturesKeepTheirSizeDepthAndReservedColours) {
     }
 }
 
+// The sheet is one looping animation: every frame differs from the one after it, the last
+// from the first included, so no step of the loop stands still.
+TEST(LoadImage, EveryFrameOfTheSheetDiffersFromTheNext) {
+    auto sheet = LoadProgramPicture(110);
+    ASSERT_TRUE(sheet);
+    auto changed = [&](int a, int b) {
+        int count = 0;
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                count += sheet->PixelXrgb(a % 4 * 160 + x, a / 4 * 120 + y) !=
+                         sheet->PixelXrgb(b % 4 * 160 + x, b / 4 * 120 + y);
+            }
+        }
+        return count;
+    };
+    for (int frame = 0; frame < 12; ++frame) {
+        EXPECT_GT(changed(frame, (frame + 1) % 12), 160 * 120 / 50) << "frame " << frame;
+    }
+}
+
 TEST(LoadImage, RefusesWhatItCannotServe) {
     const HINSTANCE self = GetModuleHandleA(nullptr);
     EXPECT_EQ(LoadImageA(self, MAKEINTRESOURCEA(111), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr);
