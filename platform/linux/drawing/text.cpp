@@ -143,7 +143,10 @@ private:
         if (!config) {
             return result;
         }
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        // A face as narrow as the classic dialog font comes first, so that labels sized in
+        // dialog units hold their text; any sans face does when none of them is there.
+        FcPattern* pattern =
+            FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans,Arimo,DejaVu Sans Condensed,sans-serif"));
         if (pattern) {
             FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
             FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
