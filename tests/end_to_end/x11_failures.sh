@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Bad surroundings end the saver cleanly: an X display that cannot be opened is refused with
 # status 2 and a reason; a server that goes away ends it with status 1 and a message; a
-# preview host that vanishes at any moment ends the preview; an 8-bit screen is drawn on
-# through its TrueColor visual.
+# preview host that vanishes at any moment ends the preview; 16- and 8-bit screens are drawn
+# on through their TrueColor visuals.
 source "$(dirname "$0")/x11_common.bash"
 
 # No server behind DISPLAY.
@@ -36,22 +36,27 @@ for pause in 0 0.005 0.02 0.05 0.1 0.2; do
   [[ "$status" == 0 || "$status" == 255 ]] || fail "a vanished host ended the preview with $status"
 done
 
-# An 8-bit screen whose default visual is a colour table: the saver draws through the
-# screen's 8-bit TrueColor visual, so the banner shows in colour (red and blue both present).
-start_xvfb 640x480x8
-printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=10\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n' \
+# A 16-bit screen (TrueColor 5-6-5), and an 8-bit screen whose default visual is a colour
+# table: the saver draws through the TrueColor visual each offers, and the banner shows as the
+# headless screen shows it, within what the fewer bits per channel allow (2 % for 5-6-5, 20 %
+# for 3-3-2; channels mixed up differ by far more).
+# Speed 1: the banner alone from 2 s to 4 s.
+printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=1\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n' \
   >"$GLIMMERKINS_HOME/vezodov.ini"
-start_saver /s
-wait_until 5 "the saver's window on an 8-bit screen" saver_shown
-banner_in_colour() {
-  screenshot "$WORK/screen8.png" "$(saver_window)"
-  crop "$WORK/screen8.png" 330x82+156+200 "$WORK/banner8.png"
-  local red blue
-  red="$(convert "$WORK/banner8.png" -channel R -separate -format '%[max]' info:)"
-  blue="$(convert "$WORK/banner8.png" -channel B -separate -format '%[max]' info:)"
-  [[ "$red" != "0" && "$blue" != "0" ]]
+headless_shot 640 480 "wait 2100"
+crop "$WORK/headless.png" 330x82+156+200 "$WORK/banner-expected.png"
+banner_close() {
+  screenshot "$WORK/screen.png" "$(saver_window)"
+  crop "$WORK/screen.png" 330x82+156+200 "$WORK/banner.png"
+  [[ "$(compare -fuzz "$1" -metric AE "$WORK/banner.png" "$WORK/banner-expected.png" null: 2>&1)" == "0" ]]
 }
-wait_until 5 "the banner in colour on an 8-bit screen" banner_in_colour
-xdotool key Escape
-expect_end "$SAVER_PID" 2 0
+for screen in 16:2% 8:20%; do
+  depth="${screen%%:*}"
+  start_xvfb "640x480x$depth"
+  start_saver /s
+  wait_until 5 "the saver's window on a $depth-bit screen" saver_shown
+  wait_until 5 "the banner on a $depth-bit screen" banner_close "${screen#*:}"
+  xdotool key Escape
+  expect_end "$SAVER_PID" 2 0
+done
 echo "x11 failures: ok"
