@@ -74,7 +74,7 @@ set(GLIMMERKINS_WINDOWS_BINARY_DIR "Z:${CMAKE_BINARY_DIR}")
 
 set(GLIMMERKINS_WINDOWS_TESTS "")
 foreach(area host animation settings windows)
-  file(GLOB area_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
+  file(GLOB area_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_test.cpp)
   set(portable_sources "")
   set(skipped_sources "")
   foreach(source ${area_sources})

@@ -231,15 +231,16 @@ click_at_units() {
   xdotool mousemove "$x" "$y" click 1
   sleep 0.4
 }
-# A drop-down list opens below its box; entry N lies one text line per entry further down.
+# A click opens the drop-down list; how many entries it shows at once depends on the font
+# Wine picks, so the entry is reached with the arrow keys and taken with Enter.
 choose_entry() {
   local box_top_units="$1" entry="$2"
   click_at_units 128 $((box_top_units + 6))
-  local line=$((dialog_height * 8 / 126))  # one dialog-font line: 8 vertical units
-  local x=$((dialog_x + 128 * dialog_width / 234))
-  local box_bottom=$((dialog_y + (box_top_units + 13) * dialog_height / 126))
-  local y=$((box_bottom + line / 2 + entry * line))
-  xdotool mousemove "$x" "$y" click 1
+  for _ in $(seq "$entry"); do
+    xdotool key Down
+    sleep 0.1
+  done
+  xdotool key Return
   sleep 0.4
 }
 
@@ -303,19 +304,20 @@ check_dialog "mode and speed" "$scr" "$linux_saver" \
 
 echo "== Add-on picture library"
 addon_dir="$work/addon"
-mkdir -p "$addon_dir"
+mkdir -p "$addon_dir/pictures"
 # A picture unlike the built-in one: colour bands, 640 × 360, 8 bits with a colour table.
 convert -size 640x120 xc:'#c03020' -size 640x120 xc:'#20a040' -size 640x120 xc:'#2040c0' -append \
   -fill white -draw 'circle 80,60 110,60' -draw 'rectangle 250,150 400,200' \
-  -colors 200 -type Palette -compress None BMP3:"$addon_dir/bands.bmp"
+  -colors 200 -type Palette -compress None BMP3:"$addon_dir/pictures/bands.bmp"
+printf 'Colour Bands\n' >"$addon_dir/names.txt"
 if [ -x "$linux_build/tools/make_addon" ]; then
-  printf 'Colour Bands\n' >"$addon_dir/names.txt"
-  "$linux_build/tools/make_addon" --output "$addon_dir/zuzuzud.dll" "$addon_dir/bands.bmp=Colour Bands" >/dev/null
+  "$linux_build/tools/make_addon" --output "$addon_dir/zuzuzud.dll" --names "$addon_dir/names.txt" \
+    "$addon_dir/pictures" >/dev/null
 else
   # Without the project's tool: the same kind of resource-only library, made directly.
   rc=$(command -v llvm-rc || command -v llvm-rc-14)
   link=$(command -v lld-link || command -v lld-link-14)
-  printf 'STRINGTABLE\nBEGIN\n 1112 "1"\n 1009 "Colour Bands"\nEND\n111 BITMAP "bands.bmp"\n' >"$addon_dir/addon.rc"
+  printf 'STRINGTABLE\nBEGIN\n 1112 "1"\n 1009 "Colour Bands"\nEND\n111 BITMAP "pictures/bands.bmp"\n' >"$addon_dir/addon.rc"
   (cd "$addon_dir" && "$rc" /nologo /fo addon.res addon.rc && "$link" /nologo /dll /noentry /machine:x64 \
     /out:zuzuzud.dll addon.res >/dev/null)
 fi
