@@ -25,17 +25,29 @@ void ExpectRect(const DirtyRect& actual, const DirtyRect& expected, const char* 
 
 TEST(SurfaceDirty, EachDrawingOperationMarksTheClippedAreaItTouched) {
     static const DirtyCase cases[] = {
-        {"fill inside", [](Surface& t, const Surface&) { standin::FillSurface(t, RECT{3, 4, 10, 9}, 0xFF); },
+        {"fill inside",
+         [](Surface& t, const Surface&) {
+             standin::FillSurface(t, RECT{3, 4, 10, 9}, 0xFF);
+         },
          {3, 4, 10, 9}},
-        {"fill past every edge", [](Surface& t, const Surface&) { standin::FillSurface(t, RECT{-5, -5, 99, 99}, 1); },
+        {"fill past every edge",
+         [](Surface& t, const Surface&) {
+             standin::FillSurface(t, RECT{-5, -5, 99, 99}, 1);
+         },
          {0, 0, 40, 30}},
-        {"fill outside", [](Surface& t, const Surface&) { standin::FillSurface(t, RECT{50, 50, 60, 60}, 1); },
+        {"fill outside",
+         [](Surface& t, const Surface&) {
+             standin::FillSurface(t, RECT{50, 50, 60, 60}, 1);
+         },
          {0, 0, 0, 0}},
         {"copy clipped at the right and bottom",
-         [](Surface& t, const Surface& p) { standin::CopySurface(t, 35, 25, 8, 8, p, 0, 0, 8, 8); }, {35, 25, 40, 30}},
+         [](Surface& t, const Surface& p) { standin::CopySurface(t, 35, 25, 8, 8, p, 0, 0, 8, 8); },
+         {35, 25, 40, 30}},
         {"copy clipped by the source",
-         [](Surface& t, const Surface& p) { standin::CopySurface(t, 10, 10, 8, 8, p, 4, 6, 8, 8); }, {10, 10, 14, 12}},
-        {"stretch", [](Surface& t, const Surface& p) { standin::CopySurface(t, 2, 3, 16, 4, p, 0, 0, 8, 8); },
+         [](Surface& t, const Surface& p) { standin::CopySurface(t, 10, 10, 8, 8, p, 4, 6, 8, 8); },
+         {10, 10, 14, 12}},
+        {"stretch",
+         [](Surface& t, const Surface& p) { standin::CopySurface(t, 2, 3, 16, 4, p, 0, 0, 8, 8); },
          {2, 3, 18, 7}},
         {"mirrored stretch",
          [](Surface& t, const Surface& p) { standin::CopySurface(t, 20, 10, -16, 4, p, 0, 0, 8, 8); },

@@ -34,17 +34,17 @@ TEST(TypedCharacters, TheDisplaysCharacterWinsOverTheGuess) {
     windowClass.lpfnWndProc = TypingProc;
     windowClass.lpszClassName = "Typing";
     ASSERT_NE(RegisterClassA(&windowClass), 0);
-    HWND window = CreateWindowExA(0, "Typing", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, "Typing", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     RunLoop();
     characters.clear();
 
-    standin::InjectKey('A', true, 'A');          // with shift
-    standin::InjectKey(VK_OEM_1, true, ':');     // punctuation the guess knows nothing of
-    standin::InjectKey(VK_SHIFT, true, 0);       // a key that types nothing
-    standin::InjectKey('B', true);               // no character told: the US guess
-    standin::InjectKey('7', true, '/');          // another layout's character on a digit key
+    standin::InjectKey('A', true, 'A');       // with shift
+    standin::InjectKey(VK_OEM_1, true, ':');  // punctuation the guess knows nothing of
+    standin::InjectKey(VK_SHIFT, true, 0);    // a key that types nothing
+    standin::InjectKey('B', true);            // no character told: the US guess
+    standin::InjectKey('7', true, '/');       // another layout's character on a digit key
     RunLoop();
     EXPECT_EQ(characters, (std::vector<WPARAM>{'A', ':', 'b', '/'}));
 

@@ -19,19 +19,55 @@ TEST(X11Keys, KeysymsBecomeThePlatformsVirtualKeys) {
         UINT virtualKey;
     };
     static const Case cases[] = {
-        {XK_a, 'A'},           {XK_z, 'Z'},          {XK_A, 'A'},           {XK_0, '0'},
-        {XK_9, '9'},           {XK_Return, VK_RETURN}, {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE},
-        {XK_Tab, VK_TAB},      {XK_ISO_Left_Tab, VK_TAB}, {XK_space, VK_SPACE}, {XK_BackSpace, VK_BACK},
-        {XK_Left, VK_LEFT},    {XK_Up, VK_UP},       {XK_Right, VK_RIGHT},  {XK_Down, VK_DOWN},
-        {XK_Home, VK_HOME},    {XK_End, VK_END},     {XK_Prior, VK_PRIOR},  {XK_Next, VK_NEXT},
-        {XK_Insert, VK_INSERT}, {XK_Delete, VK_DELETE}, {XK_KP_Delete, VK_DELETE}, {XK_KP_Home, VK_HOME},
-        {XK_Shift_L, VK_SHIFT}, {XK_Shift_R, VK_SHIFT}, {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},
-        {XK_F1, VK_F1},        {XK_F4, VK_F4},       {XK_F24, VK_F24},      {XK_KP_0, VK_NUMPAD0},
-        {XK_KP_9, VK_NUMPAD0 + 9}, {XK_KP_Add, VK_ADD}, {XK_comma, VK_OEM_COMMA}, {XK_period, VK_OEM_PERIOD},
-        {XK_minus, VK_OEM_MINUS}, {XK_equal, VK_OEM_PLUS}, {XK_slash, VK_OEM_2}, {XK_grave, VK_OEM_3},
-        {XK_Caps_Lock, VK_CAPITAL}, {XK_Super_L, VK_LWIN}, {XK_Pause, VK_PAUSE}, {XK_Print, VK_SNAPSHOT},
+        {XK_a, 'A'},
+        {XK_z, 'Z'},
+        {XK_A, 'A'},
+        {XK_0, '0'},
+        {XK_9, '9'},
+        {XK_Return, VK_RETURN},
+        {XK_KP_Enter, VK_RETURN},
+        {XK_Escape, VK_ESCAPE},
+        {XK_Tab, VK_TAB},
+        {XK_ISO_Left_Tab, VK_TAB},
+        {XK_space, VK_SPACE},
+        {XK_BackSpace, VK_BACK},
+        {XK_Left, VK_LEFT},
+        {XK_Up, VK_UP},
+        {XK_Right, VK_RIGHT},
+        {XK_Down, VK_DOWN},
+        {XK_Home, VK_HOME},
+        {XK_End, VK_END},
+        {XK_Prior, VK_PRIOR},
+        {XK_Next, VK_NEXT},
+        {XK_Insert, VK_INSERT},
+        {XK_Delete, VK_DELETE},
+        {XK_KP_Delete, VK_DELETE},
+        {XK_KP_Home, VK_HOME},
+        {XK_Shift_L, VK_SHIFT},
+        {XK_Shift_R, VK_SHIFT},
+        {XK_Control_R, VK_CONTROL},
+        {XK_Alt_L, VK_MENU},
+        {XK_F1, VK_F1},
+        {XK_F4, VK_F4},
+        {XK_F24, VK_F24},
+        {XK_KP_0, VK_NUMPAD0},
+        {XK_KP_9, VK_NUMPAD0 + 9},
+        {XK_KP_Add, VK_ADD},
+        {XK_comma, VK_OEM_COMMA},
+        {XK_period, VK_OEM_PERIOD},
+        {XK_minus, VK_OEM_MINUS},
+        {XK_equal, VK_OEM_PLUS},
+        {XK_slash, VK_OEM_2},
+        {XK_grave, VK_OEM_3},
+        {XK_Caps_Lock, VK_CAPITAL},
+        {XK_Super_L, VK_LWIN},
+        {XK_Pause, VK_PAUSE},
+        {XK_Print, VK_SNAPSHOT},
         // Symbols the platform has no key code for.
-        {XK_exclam, 0},        {XK_dead_acute, 0},   {XK_VoidSymbol, 0},    {0, 0},
+        {XK_exclam, 0},
+        {XK_dead_acute, 0},
+        {XK_VoidSymbol, 0},
+        {0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(standin::x11::VirtualKeyOfKeysym(c.keysym), c.virtualKey) << "keysym 0x" << std::hex << c.keysym;
@@ -65,7 +101,9 @@ TEST(X11Pixels, ColoursLandInEachLayoutsMasksAndByteOrder) {
     };
     const Case cases[] = {
         {"xrgb", Format(32, 0xFF0000, 0xFF00, 0xFF, true), 0x123456, {0x56, 0x34, 0x12, 0x00}},
-        {"xrgb, most significant byte first", Format(32, 0xFF0000, 0xFF00, 0xFF, false), 0x123456,
+        {"xrgb, most significant byte first",
+         Format(32, 0xFF0000, 0xFF00, 0xFF, false),
+         0x123456,
          {0x00, 0x12, 0x34, 0x56}},
         {"xbgr", Format(32, 0xFF, 0xFF00, 0xFF0000, true), 0x123456, {0x12, 0x34, 0x56, 0x00}},
         {"565 white", Format(16, 0xF800, 0x07E0, 0x001F, true), 0xFFFFFF, {0xFF, 0xFF}},
@@ -89,8 +127,10 @@ TEST(X11Pixels, ColoursLandInEachLayoutsMasksAndByteOrder) {
 // every layout, written at every alignment a pixel can have.
 TEST(X11Pixels, FastRowsMatchTheReferenceOnRandomRows) {
     const PixelFormat formats[] = {
-        Format(32, 0xFF0000, 0xFF00, 0xFF, true), Format(32, 0xFF0000, 0xFF00, 0xFF, false),
-        Format(16, 0xF800, 0x07E0, 0x001F, true), Format(8, 0x07, 0x38, 0xC0, true),
+        Format(32, 0xFF0000, 0xFF00, 0xFF, true),
+        Format(32, 0xFF0000, 0xFF00, 0xFF, false),
+        Format(16, 0xF800, 0x07E0, 0x001F, true),
+        Format(8, 0x07, 0x38, 0xC0, true),
     };
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
         std::mt19937 random(seed);
@@ -106,8 +146,7 @@ TEST(X11Pixels, FastRowsMatchTheReferenceOnRandomRows) {
             std::vector<std::uint8_t> reference(size + 16, 0xEE);
             standin::x11::ConvertRow(format, row.data(), fast.data() + offset, count);
             standin::x11::ConvertRowReference(format, row.data(), reference.data() + offset, count);
-            ASSERT_EQ(fast, reference) << "seed " << seed << ", " << format.bitsPerPixel << " bits, offset "
-                                       << offset;
+            ASSERT_EQ(fast, reference) << "seed " << seed << ", " << format.bitsPerPixel << " bits, offset " << offset;
         }
     }
 }

@@ -46,7 +46,9 @@ std::unique_ptr<Connection> Connection::Open(const char* name, std::string& erro
     return std::unique_ptr<Connection>(new Connection(display));
 }
 
-Connection::~Connection() { XCloseDisplay(display_); }
+Connection::~Connection() {
+    XCloseDisplay(display_);
+}
 
 bool Connection::Local() const {
     // ":N", "unix:N" and a socket path reach a server on this machine; "host:N" goes over
@@ -58,9 +60,13 @@ bool Connection::Local() const {
     return name[0] == ':' || name[0] == '/' || std::strncmp(name, "unix:", 5) == 0;
 }
 
-Atom Connection::Intern(const char* name) const { return XInternAtom(display_, name, False); }
+Atom Connection::Intern(const char* name) const {
+    return XInternAtom(display_, name, False);
+}
 
-ErrorTrap::ErrorTrap(::Display* display) : display_(display), outer_(innermostTrap) { innermostTrap = this; }
+ErrorTrap::ErrorTrap(::Display* display) : display_(display), outer_(innermostTrap) {
+    innermostTrap = this;
+}
 
 ErrorTrap::~ErrorTrap() {
     XSync(display_, False);

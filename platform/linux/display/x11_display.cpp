@@ -1,10 +1,10 @@
 #include "platform/linux/display/x11_display.h"
 
-#include <poll.h>
-#include <time.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,13 +33,15 @@ constexpr long GrabRetryNanoseconds = 20'000'000;
 // X window numbers use the low 29 bits.
 constexpr std::uintptr_t LargestXid = 0x1FFFFFFF;
 
-constexpr long TopLevelEvents = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
-                                ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+constexpr long TopLevelEvents = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                                ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 // A preview only shows: input in it belongs to the program around it.
 constexpr long PreviewEvents = ExposureMask | StructureNotifyMask;
 constexpr unsigned GrabbedPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
-HWND AsHandle(::Window xwindow) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(xwindow)); }
+HWND AsHandle(::Window xwindow) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(xwindow));
+}
 
 bool AsXid(HWND window, ::Window& xwindow) {
     auto value = reinterpret_cast<std::uintptr_t>(window);
@@ -50,8 +52,12 @@ bool AsXid(HWND window, ::Window& xwindow) {
     return true;
 }
 
-int Width(const RECT& rect) { return std::max<int>(rect.right - rect.left, 0); }
-int Height(const RECT& rect) { return std::max<int>(rect.bottom - rect.top, 0); }
+int Width(const RECT& rect) {
+    return std::max<int>(rect.right - rect.left, 0);
+}
+int Height(const RECT& rect) {
+    return std::max<int>(rect.bottom - rect.top, 0);
+}
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -167,8 +173,7 @@ std::unique_ptr<X11Display> X11Display::Make(Clock& clock, std::unique_ptr<x11::
 }
 
 X11Display::X11Display(Clock& clock, std::unique_ptr<x11::Connection> connection, Visual* visual, int depth)
-    : clock_(clock), connection_(std::move(connection)), display_(connection_->get()), visual_(visual),
-      depth_(depth) {
+    : clock_(clock), connection_(std::move(connection)), display_(connection_->get()), visual_(visual), depth_(depth) {
     ::Window root = connection_->root();
     if (visual_ == DefaultVisual(display_, connection_->screen())) {
         colormap_ = DefaultColormap(display_, connection_->screen());
@@ -219,8 +224,12 @@ std::unique_ptr<Display> MakeX11Display(Clock& clock, std::string& error) {
     return X11Display::Make(clock, std::move(connection), error);
 }
 
-int X11Display::ScreenWidth() const { return DisplayWidth(display_, connection_->screen()); }
-int X11Display::ScreenHeight() const { return DisplayHeight(display_, connection_->screen()); }
+int X11Display::ScreenWidth() const {
+    return DisplayWidth(display_, connection_->screen());
+}
+int X11Display::ScreenHeight() const {
+    return DisplayHeight(display_, connection_->screen());
+}
 
 // ---- Waiting and events -------------------------------------------------------------------
 
@@ -314,10 +323,17 @@ bool X11Display::HandleEvent(XEvent& event) {
         case ButtonRelease: {
             MouseButton button;
             switch (event.xbutton.button) {
-                case Button1: button = MouseButton::Left; break;
-                case Button2: button = MouseButton::Middle; break;
-                case Button3: button = MouseButton::Right; break;
-                default: return false;  // wheel steps are not presses
+                case Button1:
+                    button = MouseButton::Left;
+                    break;
+                case Button2:
+                    button = MouseButton::Middle;
+                    break;
+                case Button3:
+                    button = MouseButton::Right;
+                    break;
+                default:
+                    return false;  // wheel steps are not presses
             }
             InjectPointerMove(event.xbutton.x_root, event.xbutton.y_root);
             InjectButton(button, event.type == ButtonPress);
@@ -529,8 +545,8 @@ HWND X11Display::FindForeignWindow(const char* className, const char* title) {
         unsigned long items = 0;
         unsigned long after = 0;
         unsigned char* value = nullptr;
-        if (XGetWindowProperty(display_, candidate, classAtom_, 0, 64, False, XA_STRING, &type, &format, &items,
-                               &after, &value) != Success ||
+        if (XGetWindowProperty(display_, candidate, classAtom_, 0, 64, False, XA_STRING, &type, &format, &items, &after,
+                               &value) != Success ||
             value == nullptr) {
             continue;
         }
@@ -789,9 +805,9 @@ void X11Display::Grab(Mirror& mirror) {
         // Someone else may hold a grab for a moment (a menu, a key still held down).
         keyboard = keyboard || XGrabKeyboard(display_, mirror.xwindow, False, GrabModeAsync, GrabModeAsync,
                                              CurrentTime) == GrabSuccess;
-        pointer = pointer || XGrabPointer(display_, mirror.xwindow, False, GrabbedPointerEvents, GrabModeAsync,
-                                          GrabModeAsync, None, pointerHidden_ ? InvisibleCursor() : None,
-                                          CurrentTime) == GrabSuccess;
+        pointer =
+            pointer || XGrabPointer(display_, mirror.xwindow, False, GrabbedPointerEvents, GrabModeAsync, GrabModeAsync,
+                                    None, pointerHidden_ ? InvisibleCursor() : None, CurrentTime) == GrabSuccess;
         if ((keyboard && pointer) || clock_.Now() >= giveUp) {
             break;
         }
@@ -915,8 +931,7 @@ void X11Display::PushPixels(HWND window, Mirror& mirror) {
     }
     int x = ours->insets.left + drawn.left;
     int y = ours->insets.top + drawn.top;
-    mirror.image->Store(*ours->pixels, drawn.left, drawn.top, x, y, drawn.right - drawn.left,
-                        drawn.bottom - drawn.top);
+    mirror.image->Store(*ours->pixels, drawn.left, drawn.top, x, y, drawn.right - drawn.left, drawn.bottom - drawn.top);
     mirror.image->Put(mirror.xwindow, gc_, x, y, drawn.right - drawn.left, drawn.bottom - drawn.top);
 }
 

@@ -52,9 +52,9 @@ private:
     // The X window that shows one window of ours (with its frame and children).
     struct Mirror {
         Kind kind = Kind::Dialog;
-        ::Window xwindow = 0;   // 0 until first shown
-        ::Window xparent = 0;   // the root, or the preview host's window
-        RECT placed{};          // geometry last given to the server
+        ::Window xwindow = 0;              // 0 until first shown
+        ::Window xparent = 0;              // the root, or the preview host's window
+        RECT placed{};                     // geometry last given to the server
         std::optional<std::string> title;  // title last given to the server
         std::uint64_t zOrder = 0;
         bool mapped = false;    // asked to be shown

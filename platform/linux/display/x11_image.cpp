@@ -1,8 +1,8 @@
 #include "platform/linux/display/x11_image.h"
 
+#include <X11/Xutil.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,8 +13,7 @@ namespace standin::x11 {
 
 namespace {
 
-XImage* MakeSharedImage(::Display* display, Visual* visual, int depth, int width, int height,
-                        XShmSegmentInfo& info) {
+XImage* MakeSharedImage(::Display* display, Visual* visual, int depth, int width, int height, XShmSegmentInfo& info) {
     XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &info,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image == nullptr) {
@@ -133,8 +132,7 @@ void Image::Store(const Surface& from, int fromX, int fromY, int toX, int toY, i
     WaitUntilRead();
     const int bytesPerPixel = format_.bitsPerPixel / 8;
     for (int row = 0; row < height; ++row) {
-        const std::uint32_t* source =
-            from.xrgb.data() + static_cast<std::size_t>(fromY + row) * from.width + fromX;
+        const std::uint32_t* source = from.xrgb.data() + static_cast<std::size_t>(fromY + row) * from.width + fromX;
         auto* target = reinterpret_cast<std::uint8_t*>(image_->data) +
                        static_cast<std::size_t>(toY + row) * image_->bytes_per_line +
                        static_cast<std::size_t>(toX) * bytesPerPixel;
@@ -156,8 +154,7 @@ void Image::Put(Drawable drawable, GC gc, int x, int y, int width, int height) {
         busy_ = true;
         return;
     }
-    XPutImage(display_, drawable, gc, image_, x, y, x, y, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
+    XPutImage(display_, drawable, gc, image_, x, y, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
 }  // namespace standin::x11
