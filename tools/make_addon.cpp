@@ -464,6 +464,9 @@ int Build(const Options& options) {
     if (!fs::is_directory(options.folder, error)) {
         throw Failure{options.folder.string() + " is not a folder"};
     }
+    if (const fs::path target = fs::absolute(options.output).parent_path(); !fs::is_directory(target, error)) {
+        throw Failure{"cannot write " + options.output.string() + ": there is no folder " + target.string()};
+    }
     const fs::path defaultNames = options.folder / "names.txt";
     std::vector<fs::path> pictures;
     for (const fs::directory_entry& entry : fs::directory_iterator(options.folder)) {
@@ -542,9 +545,14 @@ int Build(const Options& options) {
     const fs::path link =
         FindTool("GLIMMERKINS_LLD_LINK", MAKE_ADDON_LLD_LINK, {"lld-link", "lld-link-14", "lld-link-15"});
     Run(work.path(), {rc.string(), "/nologo", "/fo", "addon.res", "addon.rc"});
+    Run(work.path(), {link.string(), "/nologo", "/dll", "/noentry", "/machine:x64", "/out:addon.dll",
+                      "/implib:addon.lib", "addon.res"});
+    // Put the library in place in one step, so an earlier library there is never left half
+    // overwritten: copy beside it, then rename over it.
     const fs::path output = fs::absolute(options.output);
-    Run(work.path(), {link.string(), "/nologo", "/dll", "/noentry", "/machine:x64", "/out:" + output.string(),
-                      "/implib:" + (work.path() / "addon.lib").string(), "addon.res"});
+    const fs::path staged = output.parent_path() / ("." + output.filename().string() + ".new");
+    fs::copy_file(work.path() / "addon.dll", staged, fs::copy_options::overwrite_existing);
+    fs::rename(staged, output);
     std::printf("wrote %s with %zu pictures\n", output.c_str(), pictures.size());
     return 0;
 }
