@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "host/saver_host_state.h"
 #include "host_test_window.h"
 #include "platform/linux/system/modules.h"
+#include "platform/linux/system/registry_file.h"
+#include "platform/linux/system/screen_saver_running.h"
 #include "platform/linux/window/window_internals.h"
 
 namespace {
@@ -295,6 +298,82 @@ TEST_F(InputMethod, IsNeverLoadedForTheSaver) {
     DestroyWindow(window);
     EXPECT_TRUE(imeCalls.empty());
     EXPECT_EQ(GetModuleHandleA("IMM32.DLL"), nullptr);
+}
+
+// Whole runs driven by the headless display's script, with the test's own verifier standing
+// in for the platform's password dialog.
+std::vector<DWORD> askTicks;
+std::vector<BOOL> answers;
+bool runningDuringAsks = true;
+
+BOOL WINAPI ScriptedVerifier(HWND) {
+    askTicks.push_back(GetTickCount());
+    runningDuringAsks = runningDuringAsks && standin::ScreenSaverRunningState();
+    const BOOL answer = answers.empty() ? TRUE : answers.front();
+    if (!answers.empty()) {
+        answers.erase(answers.begin());
+    }
+    return answer;
+}
+
+class ScriptedRun : public testing::Test {
+protected:
+    void Start(const char* script, bool windows95WithPassword) {
+        standin::testing::UseHeadlessDisplay();
+        const std::string path = testing::TempDir() + "host_scripted_run_" + std::to_string(getpid()) + ".txt";
+        std::ofstream(path) << "clock 1000\n" << script;
+        setenv("GLIMMERKINS_SCRIPT", path.c_str(), 1);
+        SaverHostState.moduleInstance = GetModuleHandleA(nullptr);
+        if (windows95WithPassword) {
+            SaverHostState.isWindows95Family = TRUE;
+            std::string error;
+            const std::uint8_t on[] = {1, 0, 0, 0};
+            ASSERT_TRUE(standin::WriteRegistryValue("HKEY_CURRENT_USER\\Control Panel\\Desktop",
+                                                    "ScreenSaveUsePassword", REG_DWORD, on, error));
+            standin::RegisterBuiltinComponent("PASSWORD.CPL",
+                                              {{"VerifyScreenSavePwd", reinterpret_cast<FARPROC>(ScriptedVerifier)}});
+        }
+    }
+};
+
+TEST_F(ScriptedRun, AKeyEndsTheFullScreenRunWithZero) {
+    Start("wait 500\nkey 32\nwait 100\n", false);
+    EXPECT_EQ(RunSaverWindow(nullptr), 0);
+    EXPECT_FALSE(IsWindow(SaverHostState.saverWindow));
+    EXPECT_FALSE(SaverHostState.closeApproved);
+}
+
+// With a password the platform is told a saver runs before the window exists and until the
+// run is over; each close asks at most once, never within 200 ms of the last ask.
+TEST_F(ScriptedRun, PasswordAsksArePacedAndTheRunningStateSpansTheRun) {
+    answers = {FALSE, TRUE};
+    Start(
+        "wait 500\nkey 32\n"  // asked at 1500, refused
+        "wait 150\nkey 32\n"  // 150 ms later: refused without asking
+        "wait 60\nkey 32\n"   // 210 ms after the ask: asked, approved
+        "wait 100\n",
+        true);
+    EXPECT_EQ(RunSaverWindow(nullptr), 0);
+    ASSERT_EQ(askTicks.size(), 2u);
+    EXPECT_EQ(askTicks[0], 1500u);
+    EXPECT_EQ(askTicks[1], 1710u);
+    EXPECT_TRUE(runningDuringAsks);
+    EXPECT_TRUE(SaverHostState.closeApproved);
+    EXPECT_FALSE(IsWindow(SaverHostState.saverWindow));
+    EXPECT_EQ(SaverHostState.verifierModule, nullptr);
+    EXPECT_FALSE(standin::ScreenSaverRunningState());
+    EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
+}
+
+TEST_F(ScriptedRun, AFailedStartStillClearsTheRunningState) {
+    Start("wait 100\n", true);
+    WNDCLASSA taken{};
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.lpszClassName = "WindowsScreenSaverClass";
+    ASSERT_NE(RegisterClassA(&taken), 0);
+    EXPECT_EQ(RunSaverWindow(nullptr), -1);
+    EXPECT_FALSE(standin::ScreenSaverRunningState());
+    EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
 }
 
 }  // namespace
