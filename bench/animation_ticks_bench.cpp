@@ -47,22 +47,54 @@ PictureSurface NoisePicture(int width, int height) {
     return result;
 }
 
-// Fresh mode state, the built-in sheet's size, and a black window surface of the size.
-PictureSurface PrepareScene(benchmark::State& state) {
-    const LONG width = static_cast<LONG>(state.range(0));
-    const LONG height = static_cast<LONG>(state.range(1));
-    RandomBlitState = RandomBlitStateRecord{};
-    TrailsState = TrailsStateRecord{};
-    BounceState = BounceStateRecord{};
-    SaverRandom = SaverRandomRecord{};
-    SaverSettings.redrawSpeed = 5;
-    FrameSheetSurface = NoisePicture(640, 360);
-    HDC window = CreateCompatibleDC(nullptr);
-    SelectObject(window, CreateCompatibleBitmap(window, width, height));
-    WindowSurface = window;
-    ClientArea = {0, 0, width, height};
-    return NoisePicture(331, 82);
+void Release(HDC surface, HGDIOBJ picture) {
+    DeleteDC(surface);
+    DeleteObject(picture);
 }
+
+// Fresh mode state, a noise sheet of the built-in sheet's size, a banner, and a black window
+// surface of the benchmark's size; all of it, the back buffer included, is given back at the
+// end of the run, so that repetitions do not pile up screens of memory.
+class Scene {
+public:
+    explicit Scene(const benchmark::State& state) {
+        const LONG width = static_cast<LONG>(state.range(0));
+        const LONG height = static_cast<LONG>(state.range(1));
+        RandomBlitState = RandomBlitStateRecord{};
+        TrailsState = TrailsStateRecord{};
+        BounceState = BounceStateRecord{};
+        SaverRandom = SaverRandomRecord{};
+        SaverSettings.redrawSpeed = 5;
+        FrameSheetSurface = NoisePicture(640, 360);
+        banner = NoisePicture(331, 82);
+        window_ = CreateCompatibleDC(nullptr);
+        windowPicture_ = CreateCompatibleBitmap(window_, width, height);
+        SelectObject(window_, windowPicture_);
+        WindowSurface = window_;
+        ClientArea = {0, 0, width, height};
+    }
+    ~Scene() {
+        Release(window_, windowPicture_);
+        Release(FrameSheetSurface.surface, FrameSheetSurface.picture);
+        Release(banner.surface, banner.picture);
+        if (BounceState.BackBuffer != nullptr) {
+            Release(BounceState.BackBuffer, BounceState.backBufferPicture);
+        }
+        BounceState = BounceStateRecord{};
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The first Bitmap Bounce tick of a process makes the back buffer; the saver pays that
+    // once, so it stays out of the per-tick figure.
+    void MakeBackBuffer() { BitmapBounceTick(banner); }
+
+    PictureSurface banner;
+
+private:
+    HDC window_ = nullptr;
+    HBITMAP windowPicture_ = nullptr;
+};
 
 // Copy, then clear the source: the order of the tick (copy the back buffer to the window,
 // then clear it), so that when the two alternate each reads a buffer it cleared itself one
@@ -93,9 +125,10 @@ void MemsetMemcpyFloor(benchmark::State& state) {
 }
 
 void BounceTick(benchmark::State& state) {
-    const PictureSurface banner = PrepareScene(state);
+    Scene scene(state);
+    scene.MakeBackBuffer();
     for (auto _ : state) {
-        BitmapBounceTick(banner);
+        BitmapBounceTick(scene.banner);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AreaBytes(state)));
 }
@@ -113,13 +146,14 @@ double ThreadSeconds() {
 // still draining to memory when the other starts, and a fixed order would bill that to one
 // side only.
 void BounceTickPaired(benchmark::State& state) {
-    const PictureSurface banner = PrepareScene(state);
+    Scene scene(state);
+    scene.MakeBackBuffer();
     Floor floor(AreaBytes(state));
     double tickTime = 0, floorTime = 0;
     bool tickFirst = true;
     auto timeTick = [&] {
         const double start = ThreadSeconds();
-        BitmapBounceTick(banner);
+        BitmapBounceTick(scene.banner);
         tickTime += ThreadSeconds() - start;
     };
     auto timeFloor = [&] {
@@ -144,10 +178,10 @@ void BounceTickPaired(benchmark::State& state) {
 }
 
 void RandomBlitFrame(benchmark::State& state) {
-    const PictureSurface banner = PrepareScene(state);
+    Scene scene(state);
     for (auto _ : state) {
         RandomBlitState.bannerPending = 0;  // frame ticks only: the 8-bit copy is what is measured
-        RandomBlitTick(banner);
+        RandomBlitTick(scene.banner);
     }
     // Every frame lies wholly inside areas larger than a frame.
     state.counters["s_per_pixel"] =
@@ -162,7 +196,7 @@ double VisiblePixels(LONG x, LONG y, LONG w, LONG h) {
 }
 
 void TrailsTick(benchmark::State& state) {
-    PrepareScene(state);
+    Scene scene(state);
     double copied = 0;
     for (auto _ : state) {
         BitmapTrailsTick();
