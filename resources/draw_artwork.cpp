@@ -93,6 +93,7 @@ struct SceneOptions {
     float centreX = 80;     // creature centre in the 160x120 frame
     float centreY = 64;
     int sparkleCount = 5;
+    float waveArm = 0;      // raises the right arm in a wave (0: both arms down)
     bool skyRays = false;   // soft light rays behind the creature (About picture)
     bool fadeEdges = true;  // sky fades to black at the borders, so a frame melts into a black screen
 };
@@ -171,6 +172,21 @@ Colour CreatureScene(float x, float y, const SceneOptions& o) {
         float e = std::hypot((x - fx) / (8.0f * s), (y - fy) / (5.0f * s));
         if (e < 1) {
             c = Mix(Hex(0x7d3fc9), Hex(0x4a2290), Clamp01((y - fy) / (5.0f * s) + 0.3f));
+        }
+    }
+
+    // Stubby arms, behind the body so only their rounded ends show; they swing with the bob.
+    for (int side = -1; side <= 1; side += 2) {
+        float swing = 0.25f * std::sin(Tau * t) + (side > 0 ? o.waveArm : 0.0f);
+        float angle = 0.55f - swing;  // below the horizontal, raised by the swing
+        float reach = (side > 0 && o.waveArm > 0 ? 4.5f : 1.5f) * s;  // a waving arm stretches out
+        float ax = cx + side * (rx + reach) * std::cos(angle);
+        float ay = cy + (ry + reach) * std::sin(angle);
+        float dx = (x - ax) * std::cos(angle) * side + (y - ay) * std::sin(angle);
+        float dy = -(x - ax) * std::sin(angle) * side + (y - ay) * std::cos(angle);
+        float e = std::hypot(dx / (7.5f * s), dy / (4.8f * s));
+        if (e < 1) {
+            c = Mix(Hex(0xb07cf5), Hex(0x5a2aa8), Clamp01(dy / (4.8f * s) * 0.5f + 0.5f));
         }
     }
 
@@ -758,6 +774,7 @@ int main(int argc, char** argv) {
     aboutOptions.centreY = 64;
     aboutOptions.sparkleCount = 4;
     aboutOptions.skyRays = true;
+    aboutOptions.waveArm = 0.95f;
     aboutOptions.fadeEdges = false;  // framed by the dialog instead
     Render(about, 0, 0, 160, 120, [&](float x, float y) { return CreatureScene(x, y, aboutOptions); });
 
