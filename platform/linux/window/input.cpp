@@ -15,6 +15,8 @@ constexpr WPARAM KeyStateLeftButton = 0x0001;   // MK_LBUTTON
 constexpr WPARAM KeyStateRightButton = 0x0002;  // MK_RBUTTON
 constexpr WPARAM KeyStateMiddleButton = 0x0010; // MK_MBUTTON
 constexpr LPARAM HitClient = 1;                 // HTCLIENT
+constexpr LRESULT MouseActivateNoActivate = 3;   // MA_NOACTIVATE
+constexpr LRESULT MouseActivateNoActivateAndEat = 4;
 
 WPARAM buttonState = 0;
 
@@ -169,7 +171,16 @@ void InjectButton(MouseButton button, bool down) {
     if (down) {
         HWND top = TopLevelOf(target);
         if (top != nullptr && top != Platform().focus().active && EnabledWithAncestors(top)) {
-            ActivateWindow(top);
+            // A window that answers MA_NOACTIVATE (a drop-down list) is clicked without
+            // taking the activation.
+            LRESULT answer = SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                                          MAKELPARAM(HitClient, downMessages[index]));
+            if (answer != MouseActivateNoActivate && answer != MouseActivateNoActivateAndEat && IsWindow(top)) {
+                ActivateWindow(top);
+            }
+            if (answer == MouseActivateNoActivateAndEat) {
+                return;
+            }
         }
         if (!IsWindow(target)) {
             return;

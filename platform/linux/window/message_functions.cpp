@@ -191,16 +191,17 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-    if (msg == nullptr || msg->hwnd == nullptr) {
+    if (msg == nullptr) {
+        return 0;
+    }
+    // A timer with its own procedure runs it, whether or not it belongs to a window.
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        auto procedure = reinterpret_cast<TIMERPROC>(msg->lParam);
+        procedure(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }
     standin::Window* target = Platform().windows().Find(msg->hwnd);
     if (target == nullptr) {
-        return 0;
-    }
-    if (msg->message == WM_TIMER && msg->lParam != 0) {
-        auto procedure = reinterpret_cast<TIMERPROC>(msg->lParam);
-        procedure(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }
     LRESULT result = target->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);

@@ -1,5 +1,7 @@
 #include "platform/linux/window/platform_state.h"
 
+#include "platform/linux/window/dialog_manager.h"
+
 namespace standin {
 
 PlatformState::PlatformState() {
@@ -13,6 +15,13 @@ PlatformState& Platform() {
     // Made on first use and never destroyed: windows may still be used by handlers that
     // run while the process ends.
     static PlatformState* state = new PlatformState();
+    // The platform's own window classes exist from the start, as they do on the platform.
+    // Registering them uses the platform state itself, so the flag is set first.
+    static bool classesRegistered = false;
+    if (!classesRegistered) {
+        classesRegistered = true;
+        RegisterDialogClasses();
+    }
     return *state;
 }
 

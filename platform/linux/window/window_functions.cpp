@@ -366,6 +366,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     window->title = windowName != nullptr ? windowName : "";
     window->style = style;
     window->exStyle = exStyle;
+    window->enabled = (style & WS_DISABLED) == 0;
     if (child) {
         window->parent = parent;
         window->id = static_cast<int>(reinterpret_cast<std::intptr_t>(menu));
