@@ -109,6 +109,44 @@ while read -r program; do
   pass "$program: $count tests run, each in its own process"
 done <"$windows_build/windows_tests.txt"
 
+echo "== Platform declarations against the platform's own headers"
+# One program prints every constant that platform/*.h defines, and the size and key field
+# places of the records the system passes to the platform; built over our declarations on
+# Linux and over the platform's headers for Windows, the two must print the same.
+declarations="$work/declarations"
+mkdir -p "$declarations"
+{
+  echo '#include <cstddef>'
+  echo '#include <cstdio>'
+  echo '#include "platform/platform.h"'
+  echo '#define SHOW(name, value) std::printf("%s=%llx\n", name, (unsigned long long)(value))'
+  echo 'int main() {'
+  grep -h '^#define [A-Z_0-9]* ' "$root"/platform/*.h | awk '{ print $2 }' |
+    grep -v -x -e WINAPI -e CALLBACK -e APIENTRY | sort -u | while read -r name; do
+      printf '#ifdef %s\n  SHOW("%s", %s);\n#else\n  std::printf("%s missing\\n");\n#endif\n' \
+        "$name" "$name" "$name" "$name"
+    done
+  for record in POINT RECT MSG WNDCLASSA CREATESTRUCTA BITMAP OSVERSIONINFOA EXCEPTION_RECORD EXCEPTION_POINTERS; do
+    printf '  SHOW("sizeof %s", sizeof(%s));\n' "$record" "$record"
+  done
+  for field in MSG,pt MSG,time CREATESTRUCTA,style CREATESTRUCTA,lpszClass WNDCLASSA,hInstance WNDCLASSA,lpszClassName \
+    BITMAP,bmBits OSVERSIONINFOA,dwPlatformId EXCEPTION_RECORD,ExceptionAddress EXCEPTION_RECORD,ExceptionInformation; do
+    printf '  SHOW("offsetof %s", offsetof(%s, %s));\n' "${field/,/.}" "${field%,*}" "${field#*,}"
+  done
+  echo '}'
+} >"$declarations/show.cpp"
+g++ -std=c++20 -I "$root" "$declarations/show.cpp" -o "$declarations/show-linux"
+x86_64-w64-mingw32-g++ -std=c++20 -I "$root" "$declarations/show.cpp" -o "$declarations/show.exe"
+"$declarations/show-linux" >"$declarations/ours.txt"
+timeout 60 wine "$declarations/show.exe" >"$declarations/platform-raw.txt" 2>/dev/null
+tr -d '\r' <"$declarations/platform-raw.txt" >"$declarations/platform.txt"
+if diff "$declarations/ours.txt" "$declarations/platform.txt" >"$declarations/diff.txt"; then
+  pass "$(wc -l <"$declarations/ours.txt") constants, sizes and field places of platform/ equal the platform's"
+else
+  cat "$declarations/diff.txt" >&2
+  fail "platform/ declares values or layouts unlike the platform's (< ours, > the platform's)"
+fi
+
 echo "== Refused starts"
 for switch in "/x" "/p 0"; do
   set +e
