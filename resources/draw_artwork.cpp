@@ -26,13 +26,21 @@ constexpr float Tau = 2.0f * std::numbers::pi_v<float>;
 struct Colour {
     float r = 0, g = 0, b = 0;
 };
-Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Colour operator*(Colour a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-Colour Mix(Colour a, Colour b, float t) { return a * (1 - t) + b * t; }
+Colour operator+(Colour a, Colour b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Colour operator*(Colour a, float k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
+Colour Mix(Colour a, Colour b, float t) {
+    return a * (1 - t) + b * t;
+}
 Colour Hex(std::uint32_t rgb) {
     return {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f};
 }
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 float Smooth(float edge0, float edge1, float x) {
     float t = Clamp01((x - edge0) / (edge1 - edge0));
     return t * t * (3 - 2 * t);
@@ -49,7 +57,8 @@ struct Canvas {
 
 // Renders `shade(x, y)` (continuous coordinates relative to the region's top-left corner) into a
 // region of the canvas, averaging 4x4 samples a pixel.
-void Render(Canvas& canvas, int left, int top, int width, int height, const std::function<Colour(float, float)>& shade) {
+void Render(Canvas& canvas, int left, int top, int width, int height,
+            const std::function<Colour(float, float)>& shade) {
     constexpr int Grid = 4;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -88,9 +97,9 @@ float Sparkle(float dx, float dy, float size, float& glow) {
 }
 
 struct SceneOptions {
-    float phase = 0;        // 0..1, one loop of the animation
-    float scale = 1;        // creature size
-    float centreX = 80;     // creature centre in the 160x120 frame
+    float phase = 0;     // 0..1, one loop of the animation
+    float scale = 1;     // creature size
+    float centreX = 80;  // creature centre in the 160x120 frame
     float centreY = 64;
     int sparkleCount = 5;
     float waveArm = 0;      // raises the right arm in a wave (0: both arms down)
@@ -178,7 +187,7 @@ Colour CreatureScene(float x, float y, const SceneOptions& o) {
     // Stubby arms, behind the body so only their rounded ends show; they swing with the bob.
     for (int side = -1; side <= 1; side += 2) {
         float swing = 0.25f * std::sin(Tau * t) + (side > 0 ? o.waveArm : 0.0f);
-        float angle = 0.55f - swing;  // below the horizontal, raised by the swing
+        float angle = 0.55f - swing;                                  // below the horizontal, raised by the swing
         float reach = (side > 0 && o.waveArm > 0 ? 4.5f : 1.5f) * s;  // a waving arm stretches out
         float ax = cx + side * (rx + reach) * std::cos(angle);
         float ay = cy + (ry + reach) * std::sin(angle);
@@ -754,7 +763,8 @@ int main(int argc, char** argv) {
     for (int f = 0; f < 12; ++f) {
         SceneOptions o;
         o.phase = f / 12.0f;
-        Render(frames, (f % 4) * 160, (f / 4) * 120, 160, 120, [&](float x, float y) { return CreatureScene(x, y, o); });
+        Render(frames, (f % 4) * 160, (f / 4) * 120, 160, 120,
+               [&](float x, float y) { return CreatureScene(x, y, o); });
     }
 
     // The preview: the critter a little larger with six sparkles.
@@ -781,7 +791,8 @@ int main(int argc, char** argv) {
     Canvas banner = DrawBanner(fontFile);
 
     Palette shared = MakePalette({&about, &preview});
-    bool ok = WriteBmp(outputDir / "about.bmp", about, shared) && WriteBmp(outputDir / "preview.bmp", preview, shared) &&
+    bool ok = WriteBmp(outputDir / "about.bmp", about, shared) &&
+              WriteBmp(outputDir / "preview.bmp", preview, shared) &&
               WriteBmp(outputDir / "frames.bmp", frames, MakePalette({&frames})) &&
               WriteBmp(outputDir / "banner.bmp", banner, MakePalette({&banner}));
     return ok ? 0 : 1;

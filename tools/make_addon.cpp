@@ -69,7 +69,9 @@ constexpr std::array<Rgb, 20> SystemColours = {{{0, 0, 0},       {128, 0, 0},   
                                                 {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
                                                 {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
                                                 {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}}};
-int SystemSlot(int i) { return i < 10 ? i : 236 + i; }
+int SystemSlot(int i) {
+    return i < 10 ? i : 236 + i;
+}
 
 // An 8-bit picture, top row first.
 struct IndexedPicture {
@@ -496,8 +498,8 @@ int Build(const Options& options) {
                       " names; give one name a line for each picture, in the pictures' order"};
     }
     if (pictures.size() > std::size_t(CatalogueAddons)) {
-        std::fprintf(stderr, "make_addon: warning: %zu pictures; the saver offers only the first %d\n",
-                     pictures.size(), CatalogueAddons);
+        std::fprintf(stderr, "make_addon: warning: %zu pictures; the saver offers only the first %d\n", pictures.size(),
+                     CatalogueAddons);
     }
     if (pictures.size() > 0xFFFF - 1009 || pictures.size() > 0xFFFF - 111) {
         throw Failure{"too many pictures"};

@@ -20,7 +20,8 @@ std::vector<std::uint8_t> LibraryWithOnePicture() {
     fixture::Put32(dib, 40, 0x00FF0000);
     fixture::Put32(dib, 44, 0x0000FF00);
     fixture::Put32(dib, 48, 0x00000100);  // pixels 0, 1 and padding
-    return fixture::BuildImage(fixture::BuildTree({{2, 111, 0x409, dib}, {6, 70, 0x409, fixture::StringBlock({u"", u"", u"", u"", u"", u"", u"", u"", u"2"})}}));
+    return fixture::BuildImage(fixture::BuildTree(
+        {{2, 111, 0x409, dib}, {6, 70, 0x409, fixture::StringBlock({u"", u"", u"", u"", u"", u"", u"", u"", u"2"})}}));
 }
 
 TEST(Modules, ProgramModuleAndAbsentModules) {
@@ -109,7 +110,9 @@ TEST(Modules, PathsWithDirectoriesAreTakenAsTheyAre) {
     FreeLibrary(library);
 }
 
-INT_PTR WINAPI FakeVerify() { return 7; }
+INT_PTR WINAPI FakeVerify() {
+    return 7;
+}
 
 TEST(Modules, BuiltinComponentsAreLoadedByNameAndOfferTheirEntries) {
     fixture::WindowsDirectory home;

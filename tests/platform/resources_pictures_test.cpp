@@ -3,16 +3,16 @@
 
 #include <set>
 
+#include "pe_fixture.h"
 #include "platform/linux/drawing/gdi_objects.h"
 #include "platform/linux/resources/picture_resources.h"
 #include "platform/platform.h"
-#include "pe_fixture.h"
 
 namespace {
 
 std::shared_ptr<standin::Surface> LoadProgramPicture(int id) {
-    HANDLE picture = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
-                                LR_CREATEDIBSECTION);
+    HANDLE picture =
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     return picture ? standin::SurfaceOfBitmap(static_cast<HBITMAP>(picture)) : nullptr;
 }
 
@@ -102,10 +102,10 @@ TEST(PictureReader, ReadsEveryDepthInBothRowOrders) {
         {1, 2, {0b10000000, 0, 0, 0, 0b01000000, 0, 0, 0}},  // only two colours: 0 and 1
         {4, 0, {0x31, 0x00, 0, 0, 0x01, 0x20, 0, 0}},
         {8, 4, {3, 1, 0, 0, 0, 1, 2, 0}},
-        {24, 0, {0x30, 0x30, 0x30, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0, 0,
-                 0, 0, 0, 0x10, 0x10, 0x10, 0x20, 0x20, 0x20, 0, 0, 0}},
-        {32, 0, {0x30, 0x30, 0x30, 0, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0,
-                 0, 0, 0, 0, 0x10, 0x10, 0x10, 0, 0x20, 0x20, 0x20, 0}},
+        {24, 0, {0x30, 0x30, 0x30, 0x10, 0x10, 0x10, 0,    0,    0,    0, 0, 0,
+                 0,    0,    0,    0x10, 0x10, 0x10, 0x20, 0x20, 0x20, 0, 0, 0}},
+        {32, 0, {0x30, 0x30, 0x30, 0, 0x10, 0x10, 0x10, 0, 0,    0,    0,    0,
+                 0,    0,    0,    0, 0x10, 0x10, 0x10, 0, 0x20, 0x20, 0x20, 0}},
     };
     for (const Case& c : cases) {
         const std::size_t rowBytes = c.bottomUpRows.size() / 2;

@@ -20,7 +20,8 @@ std::vector<fixture::Resource> SampleResources() {
 }
 
 bool SpanInside(std::span<const std::uint8_t> inner, const std::vector<std::uint8_t>& outer) {
-    return inner.empty() || (inner.data() >= outer.data() && inner.data() + inner.size() <= outer.data() + outer.size());
+    return inner.empty() ||
+           (inner.data() >= outer.data() && inner.data() + inner.size() <= outer.data() + outer.size());
 }
 
 TEST(ResourceReaders, PeTreeOfBothImageKindsIsIndexedByTypeIdAndFirstLanguage) {
@@ -48,8 +49,16 @@ TEST(ResourceReaders, CompiledScriptIsReadWithAllItsResources) {
     std::string error;
     auto index = ReadResourceFile(bytes, error);
     ASSERT_TRUE(index) << error;
-    for (auto [type, id] : {std::pair{2, 108}, {2, 109}, {2, 110}, {2, 133}, {5, 2003}, {5, 107}, {240, 2003},
-                            {6, 1}, {6, 63}, {6, 64}}) {
+    for (auto [type, id] : {std::pair{2, 108},
+                            {2, 109},
+                            {2, 110},
+                            {2, 133},
+                            {5, 2003},
+                            {5, 107},
+                            {240, 2003},
+                            {6, 1},
+                            {6, 63},
+                            {6, 64}}) {
         EXPECT_FALSE(index->Find(std::uint16_t(type), std::uint16_t(id)).empty()) << type << "/" << id;
     }
     for (const standin::ResourceEntry& entry : index->Entries()) {
@@ -110,7 +119,8 @@ TEST(ResourceReaders, DamagedImagesAreRefused) {
         {"subdirectory outside the section", [root](auto& b) { fixture::Put32(b, root + 20, 0x8FFFFFF0); }},
         {"type entry pointing at data", [root](auto& b) { fixture::Put32(b, root + 20, 0x10); }},
         {"directory pointing back at the root", [root](auto& b) { fixture::Put32(b, root + 20, 0x80000000); }},
-        {"data beyond the section", [section](auto& b) {
+        {"data beyond the section",
+         [section](auto& b) {
              fixture::Put32(b, section + 16, 0x40);  // raw data cut to the directories only
          }},
     };
@@ -163,7 +173,8 @@ TEST(ResourceReaders, DamagedResourceFilesAreRefused) {
         {"header smaller than its fields", [](auto& b) { fixture::Put32(b, 4, 20); }},
         {"header past the end", [](auto& b) { fixture::Put32(b, 4, 0xFFFFFFF0); }},
         {"data past the end", [](auto& b) { fixture::Put32(b, 0, 0xFFFFFFF0); }},
-        {"unterminated type text", [](auto& b) {
+        {"unterminated type text",
+         [](auto& b) {
              for (std::size_t i = 8; i < 32; i += 2) {
                  fixture::Put16(b, i, 'A');
              }

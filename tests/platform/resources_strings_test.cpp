@@ -48,8 +48,12 @@ TEST(LoadString, LongTextIsCutToTheBufferWithATerminator) {
         const char* text;
     };
     // 13 bytes for "vezodov.ini" (11 characters) as the settings code reads it, and tighter.
-    for (Case c : {Case{13, 11, "vezodov.ini"}, {12, 11, "vezodov.ini"}, {11, 10, "vezodov.in"}, {5, 4, "vezo"},
-                   {2, 1, "v"}, {1, 0, ""}}) {
+    for (Case c : {Case{13, 11, "vezodov.ini"},
+                   {12, 11, "vezodov.ini"},
+                   {11, 10, "vezodov.in"},
+                   {5, 4, "vezo"},
+                   {2, 1, "v"},
+                   {1, 0, ""}}) {
         char buffer[16];
         std::memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ(LoadStringA(self, 1001, buffer, c.size), c.result) << c.size;
@@ -71,8 +75,8 @@ TEST(LoadString, LibraryTextIsConvertedToTheAnsiCodePage) {
     fixture::WindowsDirectory home;
     // Block 2 holds ids 16..31: 16 plain, 17 Latin-1 and code-page specials, 18 outside the
     // code page (a Chinese character and a pair for an emoji), 19 a count that overruns.
-    std::vector<std::uint8_t> block = fixture::StringBlock(
-        {u"plain", u"Caf\u00e9 \u20ac\u2122 \u00ff", u"a\u4e2db\U0001F600c"});
+    std::vector<std::uint8_t> block =
+        fixture::StringBlock({u"plain", u"Caf\u00e9 \u20ac\u2122 \u00ff", u"a\u4e2db\U0001F600c"});
     std::vector<std::uint8_t> broken = fixture::StringBlock({u"x", u"y"});
     fixture::Put16(broken, 0, 500);  // the first string claims more units than the block has
     fixture::WriteFile(home.path() / "texts.dll",

@@ -1,7 +1,5 @@
 #include "platform/linux/resources/module_table.h"
 
-#include "platform/linux/components/components.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/linux/components/components.h"
 #include "platform/linux/system/windows_directory.h"
 
 // The compiled resource script, placed in the executable by embedded_resources.S. Weak, so
@@ -175,8 +174,8 @@ HMODULE ModuleTable::Load(const std::string& requested) {
         return nullptr;
     }
     const std::filesystem::path path(name);
-    const std::filesystem::path found = FindInDirectory(path.parent_path().empty() ? "." : path.parent_path(),
-                                                        path.filename().string());
+    const std::filesystem::path found =
+        FindInDirectory(path.parent_path().empty() ? "." : path.parent_path(), path.filename().string());
     return found.empty() ? nullptr : LoadFile(found);
 }
 
@@ -210,7 +209,9 @@ ModuleTable& Modules() {
     return *table;
 }
 
-HMODULE MainModule() { return Modules().Main(); }
+HMODULE MainModule() {
+    return Modules().Main();
+}
 
 std::span<const std::uint8_t> FindResourceBytes(HMODULE module, std::uint16_t type, std::uint16_t id) {
     // A null module names the program itself, as it does for the platform's resource lookups.
@@ -263,4 +264,6 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     return nullptr;
 }
 
-BOOL WINAPI FreeLibrary(HMODULE module) { return standin::Modules().Free(module) ? TRUE : FALSE; }
+BOOL WINAPI FreeLibrary(HMODULE module) {
+    return standin::Modules().Free(module) ? TRUE : FALSE;
+}

@@ -16,8 +16,8 @@
 namespace standin {
 
 struct Module {
-    std::string fileName;  // as found on disk or registered, for GetModuleHandleA
-    std::filesystem::path path;  // empty for the program and the built-in components
+    std::string fileName;             // as found on disk or registered, for GetModuleHandleA
+    std::filesystem::path path;       // empty for the program and the built-in components
     std::vector<std::uint8_t> image;  // the file's bytes; `resources` points into them
     ResourceIndex resources;
     std::vector<BuiltinExport> exports;

@@ -14,7 +14,9 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
            (std::uint32_t(b[at + 3]) << 24);
 }
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
+std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
+    return std::uint16_t(b[at] | (b[at + 1] << 8));
+}
 
 std::optional<Surface> Refuse(std::string& error, const char* reason) {
     error = reason;
@@ -127,8 +129,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, 
         return nullptr;
     }
     const auto id = std::uint16_t(reinterpret_cast<std::uintptr_t>(name));
-    const std::span<const std::uint8_t> bytes =
-        standin::FindResourceBytes(instance, standin::ResourceTypeBitmap, id);
+    const std::span<const std::uint8_t> bytes = standin::FindResourceBytes(instance, standin::ResourceTypeBitmap, id);
     if (bytes.empty()) {
         return nullptr;
     }

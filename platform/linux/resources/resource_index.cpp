@@ -180,8 +180,8 @@ private:
                     continue;  // resources named by text are not indexed
                 }
                 const std::uint16_t number = std::uint16_t(name);
-                if (!Directory(target & ~Subdirectory, level + 1, level == 0 ? number : type,
-                               level == 1 ? number : id, index, error)) {
+                if (!Directory(target & ~Subdirectory, level + 1, level == 0 ? number : type, level == 1 ? number : id,
+                               index, error)) {
                     return false;
                 }
             } else if (!Data(target, type, id, std::uint16_t(name), index, error)) {
@@ -191,8 +191,8 @@ private:
         return true;
     }
 
-    bool Data(std::uint32_t offset, std::uint16_t type, std::uint16_t id, std::uint16_t language,
-              ResourceIndex& index, std::string& error) {
+    bool Data(std::uint32_t offset, std::uint16_t type, std::uint16_t id, std::uint16_t language, ResourceIndex& index,
+              std::string& error) {
         std::uint32_t address = 0, size = 0;
         if (!tree_.U32(offset, address) || !tree_.U32(std::uint64_t(offset) + 4, size)) {
             error = "resource section: data entry outside the section";
@@ -220,8 +220,8 @@ std::optional<ResourceIndex> ReadPeResources(std::span<const std::uint8_t> bytes
     const ByteView file(bytes);
     std::uint16_t magic = 0;
     std::uint32_t headerOffset = 0, signature = 0;
-    if (!file.U16(0, magic) || magic != 0x5A4D || !file.U32(0x3C, headerOffset) ||
-        !file.U32(headerOffset, signature) || signature != 0x00004550) {
+    if (!file.U16(0, magic) || magic != 0x5A4D || !file.U32(0x3C, headerOffset) || !file.U32(headerOffset, signature) ||
+        signature != 0x00004550) {
         return Fail(error, "not a PE image file");
     }
     const std::uint64_t coff = std::uint64_t(headerOffset) + 4;

@@ -13,10 +13,10 @@ namespace standin {
 namespace {
 
 // Characters 0x80..0x9F of the ANSI code page (Windows-1252); 0 where it leaves a byte unused.
-constexpr std::array<char16_t, 32> Cp1252Specials = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> Cp1252Specials = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char ToAnsi(char16_t unit) {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
@@ -38,7 +38,8 @@ bool FindStringResource(HMODULE module, UINT id, std::string& text) {
     if (id > 0xFFFF) {
         return false;  // resource numbers are 16 bits
     }
-    const std::span<const std::uint8_t> block = FindResourceBytes(module, ResourceTypeString, std::uint16_t(id / 16 + 1));
+    const std::span<const std::uint8_t> block =
+        FindResourceBytes(module, ResourceTypeString, std::uint16_t(id / 16 + 1));
     if (block.empty()) {
         return false;
     }
