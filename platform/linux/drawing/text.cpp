@@ -1,5 +1,7 @@
 #include "platform/linux/drawing/text.h"
 
+#include "platform/linux/system/ansi_code_page.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -206,17 +208,7 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned coverage) 
 
 }  // namespace
 
-char32_t CodePointOf(unsigned char byte) {
-    // 0x80..0x9F are where Windows-1252 differs from Latin-1.
-    static constexpr char32_t HighControls[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    if (byte >= 0x80 && byte <= 0x9F) {
-        return HighControls[byte - 0x80];
-    }
-    return byte;
-}
+char32_t CodePointOf(unsigned char byte) { return UnicodeOfAnsi(byte); }
 
 int MeasureWidth(std::string_view text, const TextStyle& style) {
     SizedFace* face = Fonts().Face(style);

@@ -6,31 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/system/ansi_code_page.h"
 #include "platform/linux/system/modules.h"
 #include "platform/platform.h"
 
 namespace standin {
-namespace {
-
-// Characters 0x80..0x9F of the ANSI code page (Windows-1252); 0 where it leaves a byte unused.
-constexpr std::array<char16_t, 32> Cp1252Specials = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char ToAnsi(char16_t unit) {
-    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
-        return char(unit);
-    }
-    for (std::size_t i = 0; i < Cp1252Specials.size(); ++i) {
-        if (Cp1252Specials[i] != 0 && Cp1252Specials[i] == unit) {
-            return char(0x80 + i);
-        }
-    }
-    return '?';
-}
-
-}  // namespace
 
 // The text of string `id` of `module`, converted to the ANSI code page; false when the module
 // has no such string (an empty stored string counts as missing, as on the platform).
@@ -65,7 +45,7 @@ bool FindStringResource(HMODULE module, UINT id, std::string& text) {
                         continue;
                     }
                 }
-                text.push_back(ToAnsi(unit));
+                text.push_back(AnsiOfUnicode(unit));
             }
             return length > 0;
         }

@@ -1,29 +1,13 @@
 #include "platform/linux/window/dialog_template.h"
 
+#include "platform/linux/system/ansi_code_page.h"
+
 #include <algorithm>
 #include <array>
 
 namespace standin {
 
 namespace {
-
-// Characters 0x80..0x9F of Windows-1252; zero where the code page leaves the byte undefined.
-constexpr std::array<char16_t, 32> Cp1252High = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char ToAnsi(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-        return static_cast<char>(c);
-    }
-    for (std::size_t i = 0; i < Cp1252High.size(); ++i) {
-        if (Cp1252High[i] == c || (Cp1252High[i] == 0 && c == 0x80 + i)) {
-            return static_cast<char>(0x80 + i);
-        }
-    }
-    return '?';
-}
 
 // A bounds-checked little-endian reader over the template bytes.
 class TemplateReader {
@@ -126,15 +110,6 @@ bool ReadItem(TemplateReader& reader, DialogItemTemplate& item) {
 }
 
 }  // namespace
-
-std::string Utf16ToAnsi(std::span<const char16_t> text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        out.push_back(ToAnsi(c));
-    }
-    return out;
-}
 
 std::optional<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes, std::string& error) {
     TemplateReader reader(bytes);

@@ -61,7 +61,5 @@ constexpr int DialogUnitsToPixelsY(int units) {
     return units * DialogBaseUnitY / 8;
 }
 
-// UTF-16 text to the single-byte code page (Windows-1252); what it cannot hold becomes '?'.
-std::string Utf16ToAnsi(std::span<const char16_t> text);
 
 }  // namespace standin

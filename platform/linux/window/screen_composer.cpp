@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/linux/drawing/text.h"
+#include "platform/linux/window/classic_look.h"
 #include "platform/linux/window/platform_state.h"
 #include "platform/linux/window/window_internals.h"
 
@@ -11,10 +12,10 @@ namespace standin {
 
 namespace {
 
-constexpr std::uint32_t FaceGray = 0xC0C0C0;
-constexpr std::uint32_t ShadowGray = 0x808080;
-constexpr std::uint32_t HighlightWhite = 0xFFFFFF;
-constexpr std::uint32_t DarkShadow = 0x000000;
+constexpr std::uint32_t FaceGray = look::Face;
+constexpr std::uint32_t ShadowGray = look::Shadow;
+constexpr std::uint32_t HighlightWhite = look::Highlight;
+constexpr std::uint32_t DarkShadow = look::DarkShadow;
 constexpr std::uint32_t CaptionLeft = 0x000080;
 constexpr std::uint32_t CaptionRight = 0x1084D0;
 constexpr std::uint32_t InactiveCaptionLeft = 0x808080;
