@@ -33,6 +33,11 @@ if(NOT GLIMMERKINS_TESTS)
   return()
 endif()
 
+# Prints what the profile-file functions make of a table of files; the Wine checks compare it
+# with the same program built over the stand-in.
+add_executable(profile_probe tests/windows/profile_probe.cpp)
+target_include_directories(profile_probe PRIVATE ${CMAKE_SOURCE_DIR})
+
 # GoogleTest from the sources Debian ships, built with this toolchain.
 set(GLIMMERKINS_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources to build for Windows")
 if(NOT EXISTS ${GLIMMERKINS_GTEST_SOURCE}/CMakeLists.txt)

@@ -147,6 +147,26 @@ else
   fail "platform/ declares values or layouts unlike the platform's (< ours, > the platform's)"
 fi
 
+echo "== Profile files: the stand-in against the platform"
+probe_dir="$work/probe"
+mkdir -p "$probe_dir/linux" "$probe_dir/windows"
+# shellcheck disable=SC2046
+g++ -std=c++20 -I "$root" "$root/tests/windows/profile_probe.cpp" "$linux_build/libglimmerkins_platform.a" \
+  $(pkg-config --libs freetype2 fontconfig libpng x11 xext) -lcrypt -o "$probe_dir/probe-linux"
+"$probe_dir/probe-linux" "$probe_dir/linux" >"$probe_dir/linux.txt"
+timeout 60 wine "$windows_build/profile_probe.exe" "Z:$probe_dir/windows" >"$probe_dir/windows-raw.txt" 2>/dev/null
+tr -d '\r' <"$probe_dir/windows-raw.txt" >"$probe_dir/windows.txt"
+if diff <(grep -v '^note ' "$probe_dir/linux.txt") <(grep -v '^note ' "$probe_dir/windows.txt") >"$probe_dir/diff.txt" &&
+  [ -s "$probe_dir/linux.txt" ]; then
+  pass "$(grep -vc '^note ' "$probe_dir/linux.txt") profile-file reads and writes give the platform's results"
+else
+  cat "$probe_dir/diff.txt" >&2
+  fail "profile files: the stand-in differs from the platform (< stand-in, > platform)"
+fi
+# Known differences the system does not depend on, shown for the record.
+diff <(grep '^note ' "$probe_dir/linux.txt") <(grep '^note ' "$probe_dir/windows.txt") |
+  sed -n 's/^< note /  note: stand-in: /p; s/^> note /  note: platform: /p' || true
+
 echo "== Refused starts"
 for switch in "/x" "/p 0"; do
   set +e
