@@ -33,10 +33,12 @@ if(NOT GLIMMERKINS_TESTS)
   return()
 endif()
 
-# Prints what the profile-file functions make of a table of files; the Wine checks compare it
-# with the same program built over the stand-in.
-add_executable(profile_probe tests/windows/profile_probe.cpp)
-target_include_directories(profile_probe PRIVATE ${CMAKE_SOURCE_DIR})
+# Programs that print what the platform does with profile files and with a window's messages;
+# the Wine checks compare their output with the same programs built over the stand-in.
+foreach(probe profile_probe window_probe)
+  add_executable(${probe} tests/windows/${probe}.cpp)
+  target_include_directories(${probe} PRIVATE ${CMAKE_SOURCE_DIR})
+endforeach()
 
 # GoogleTest from the sources Debian ships, built with this toolchain.
 set(GLIMMERKINS_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources to build for Windows")

@@ -147,25 +147,35 @@ else
   fail "platform/ declares values or layouts unlike the platform's (< ours, > the platform's)"
 fi
 
-echo "== Profile files: the stand-in against the platform"
-probe_dir="$work/probe"
-mkdir -p "$probe_dir/linux" "$probe_dir/windows"
-# shellcheck disable=SC2046
-g++ -std=c++20 -I "$root" "$root/tests/windows/profile_probe.cpp" "$linux_build/libglimmerkins_platform.a" \
-  $(pkg-config --libs freetype2 fontconfig libpng x11 xext) -lcrypt -o "$probe_dir/probe-linux"
-"$probe_dir/probe-linux" "$probe_dir/linux" >"$probe_dir/linux.txt"
-timeout 60 wine "$windows_build/profile_probe.exe" "Z:$probe_dir/windows" >"$probe_dir/windows-raw.txt" 2>/dev/null
-tr -d '\r' <"$probe_dir/windows-raw.txt" >"$probe_dir/windows.txt"
-if diff <(grep -v '^note ' "$probe_dir/linux.txt") <(grep -v '^note ' "$probe_dir/windows.txt") >"$probe_dir/diff.txt" &&
-  [ -s "$probe_dir/linux.txt" ]; then
-  pass "$(grep -vc '^note ' "$probe_dir/linux.txt") profile-file reads and writes give the platform's results"
-else
-  cat "$probe_dir/diff.txt" >&2
-  fail "profile files: the stand-in differs from the platform (< stand-in, > platform)"
-fi
-# Known differences the system does not depend on, shown for the record.
-diff <(grep '^note ' "$probe_dir/linux.txt") <(grep '^note ' "$probe_dir/windows.txt") |
-  sed -n 's/^< note /  note: stand-in: /p; s/^> note /  note: platform: /p' || true
+# Builds a probe program over the stand-in, runs it and the Windows build of it, and compares
+# their lines; lines marked "note" are known differences the system does not depend on, shown
+# for the record.
+compare_probe() {
+  local probe="$1" label="$2"
+  local dir="$work/$probe"
+  mkdir -p "$dir/linux" "$dir/windows"
+  # shellcheck disable=SC2046
+  g++ -std=c++20 -I "$root" "$root/tests/windows/$probe.cpp" "$linux_build/libglimmerkins_platform.a" \
+    $(pkg-config --libs freetype2 fontconfig libpng x11 xext) -lcrypt -o "$dir/probe-linux"
+  printf 'wait 100\nwait 100\nwait 100\n' >"$dir/script"
+  GLIMMERKINS_HOME="$dir/linux" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
+    GLIMMERKINS_SCRIPT="$dir/script" timeout 60 "$dir/probe-linux" "$dir/linux" >"$dir/linux.txt" || true
+  timeout 60 wine "$windows_build/$probe.exe" "Z:$dir/windows" >"$dir/windows-raw.txt" 2>/dev/null || true
+  tr -d '\r' <"$dir/windows-raw.txt" >"$dir/windows.txt"
+  if diff <(grep -v '^note ' "$dir/linux.txt") <(grep -v '^note ' "$dir/windows.txt") >"$dir/diff.txt" &&
+    [ -s "$dir/linux.txt" ]; then
+    pass "$label: $(grep -vc '^note ' "$dir/linux.txt") lines of the stand-in equal the platform's"
+  else
+    cat "$dir/diff.txt" >&2
+    fail "$label: the stand-in differs from the platform (< stand-in, > platform)"
+  fi
+  diff <(grep '^note ' "$dir/linux.txt") <(grep '^note ' "$dir/windows.txt") |
+    sed -n 's/^< note /  note: stand-in: /p; s/^> note /  note: platform: /p' || true
+}
+
+echo "== The stand-in against the platform"
+compare_probe profile_probe "profile-file reads and writes"
+compare_probe window_probe "window messages, paints, timers and the own surface"
 
 echo "== Refused starts"
 for switch in "/x" "/p 0"; do
