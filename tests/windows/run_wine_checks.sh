@@ -268,6 +268,19 @@ reference_shot "$home" "$linux_saver" 100 "$work/banner.png"
 reference_shot "$home" "$linux_saver" 2100 "$work/one-frame.png"
 check_full_screen_run "built-in picture" "$scr" "$work/banner.png" "$work/one-frame.png"
 
+# The other two modes, slowed to a tick every 2 s by speeds far outside the dialog's range
+# (the saver takes the file's speed as it is): Bitmap Trails draws the whole sheet, Bitmap
+# Bounce draws through its back buffer and, at this speed, sends the frame off the screen, so
+# the platform's clipping of blits is compared too.
+for mode_case in "2 -90 Bitmap Trails" "3 -1989 Bitmap Bounce"; do
+  read -r mode speed mode_name <<<"$mode_case"
+  write_settings "$home/vezodov.ini" "$speed" 1 "$mode"
+  cp "$home/vezodov.ini" "$windows_dir/vezodov.ini"
+  reference_shot "$home" "$linux_saver" 2100 "$work/mode-$mode-tick1.png"
+  reference_shot "$home" "$linux_saver" 4100 "$work/mode-$mode-tick2.png"
+  check_full_screen_run "$mode_name" "$scr" "$work/banner.png" "$work/mode-$mode-tick1.png" "$work/mode-$mode-tick2.png"
+done
+
 # Client-area places of the configuration dialog's controls, in dialog units, turned into
 # screen pixels with the dialog font's base units, measured from the dialog's window.
 dialog_window=""
