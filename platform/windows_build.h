@@ -6,6 +6,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The input method's handle type; this header needs the one above first.
 #include <imm.h>
 
 // The password components and the input method, found by name at run time: only their

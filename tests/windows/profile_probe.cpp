@@ -50,7 +50,9 @@ std::string Get(const char* name) {
 
 constexpr const char* Section = "Glimmerkins ScreenSaver";
 // A value with a NUL byte inside: kept apart, since its length cannot come from strlen.
-constexpr char NulContent[] = "[Glimmerkins ScreenSaver]\r\nSelected Mode=2\0" "9\r\n";
+constexpr char NulContent[] =
+    "[Glimmerkins ScreenSaver]\r\nSelected Mode=2\0"
+    "9\r\n";
 
 // Reads, each against one file content.
 struct ReadCase {
@@ -80,8 +82,7 @@ const ReadCase ReadCases[] = {
     {"twice", "[Glimmerkins ScreenSaver]\r\nSelected Mode=2\r\nSelected Mode=3\r\n", Section, "Selected Mode", "1", 10},
     {"section twice", "[Glimmerkins ScreenSaver]\r\na=1\r\n[Other]\r\n[Glimmerkins ScreenSaver]\r\nSelected Mode=2\r\n",
      Section, "Selected Mode", "1", 10},
-    {"blanks in section line", "[ Glimmerkins ScreenSaver ]\r\nSelected Mode=2\r\n", Section, "Selected Mode", "1",
-     10},
+    {"blanks in section line", "[ Glimmerkins ScreenSaver ]\r\nSelected Mode=2\r\n", Section, "Selected Mode", "1", 10},
     {"default with blanks", nullptr, Section, "Selected Mode", "  1  ", 10},
     {"size one", "[Glimmerkins ScreenSaver]\r\nSelected Mode=2\r\n", Section, "Selected Mode", "1", 1},
     {"key list", "[Glimmerkins ScreenSaver]\r\nA=1\r\nB=2\r\n", Section, nullptr, "", 10},
@@ -95,8 +96,8 @@ void ProbeReads() {
     for (const ReadCase& c : ReadCases) {
         std::remove(PathOf("probe.ini").c_str());
         if (c.content != nullptr) {
-            Put("probe.ini", c.content == NulContent ? std::string(NulContent, sizeof NulContent - 1)
-                                                     : std::string(c.content));
+            Put("probe.ini",
+                c.content == NulContent ? std::string(NulContent, sizeof NulContent - 1) : std::string(c.content));
         }
         const std::string file = PathOf("probe.ini");
         char buffer[64];
@@ -134,15 +135,17 @@ struct WriteCase {
 
 const WriteCase WriteCases[] = {
     {false, "new file", nullptr, Section, "Redraw Speed", "7"},
-    {false, "replace", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\nSelected Mode=2\r\n", Section, "Redraw Speed", "7"},
+    {false, "replace", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\nSelected Mode=2\r\n", Section, "Redraw Speed",
+     "7"},
     {false, "add key", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\n", Section, "Selected Mode", "2"},
     {false, "add section", "; kept\r\n[Other]\r\na=1\r\n", Section, "Redraw Speed", "7"},
     {false, "other case kept", "[glimmerkins screensaver]\r\nREDRAW SPEED=3\r\n", Section, "Redraw Speed", "7"},
     {true, "LF file", "[Glimmerkins ScreenSaver]\nRedraw Speed=3\nSelected Mode=2\n", Section, "Redraw Speed", "7"},
     {false, "no final line end", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3", Section, "Selected Mode", "2"},
-    {false, "blanks around key", "[Glimmerkins ScreenSaver]\r\n  Redraw Speed = 3 \r\nx=1\r\n", Section, "Redraw Speed", "7"},
-    {true, "section before other", "[Glimmerkins ScreenSaver]\r\na=1\r\n\r\n[Other]\r\nb=2\r\n", Section, "Selected Mode",
-     "2"},
+    {false, "blanks around key", "[Glimmerkins ScreenSaver]\r\n  Redraw Speed = 3 \r\nx=1\r\n", Section, "Redraw Speed",
+     "7"},
+    {true, "section before other", "[Glimmerkins ScreenSaver]\r\na=1\r\n\r\n[Other]\r\nb=2\r\n", Section,
+     "Selected Mode", "2"},
     {true, "value with blanks", nullptr, Section, "Selected Mode", "  2  "},
     {false, "delete key", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\nSelected Mode=2\r\n", Section, "Redraw Speed",
      nullptr},

@@ -113,8 +113,8 @@ int main() {
     std::printf("queue empty: %d\n", PeekMessageA(&peeked, nullptr, WM_USER, WM_USER + 10, PM_NOREMOVE) == 0);
 
     Log("CreateWindowExA");
-    const HWND window = CreateWindowExA(WS_EX_TOPMOST, "GlimmerkinsProbe", "Probe", WS_POPUP | WS_VISIBLE, 0, 0,
-                                        320, 240, nullptr, nullptr, instance, nullptr);
+    const HWND window = CreateWindowExA(WS_EX_TOPMOST, "GlimmerkinsProbe", "Probe", WS_POPUP | WS_VISIBLE, 0, 0, 320,
+                                        240, nullptr, nullptr, instance, nullptr);
     Log("CreateWindowExA returned");
     if (window == nullptr) {
         return 1;
