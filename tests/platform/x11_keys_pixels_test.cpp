@@ -123,7 +123,7 @@ TEST(X11Pixels, ColoursLandInEachLayoutsMasksAndByteOrder) {
     EXPECT_FALSE(Format(16, 0, 0x07E0, 0x001F, true).Supported());
 }
 
-// The fast path (rows streamed whole) against the per-pixel reference, on random rows of
+// The fast path (rows copied whole) against the per-pixel reference, on random rows of
 // every layout, written at every alignment a pixel can have.
 TEST(X11Pixels, FastRowsMatchTheReferenceOnRandomRows) {
     const PixelFormat formats[] = {

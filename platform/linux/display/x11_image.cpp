@@ -5,7 +5,9 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/linux/display/x11_connection.h"
 
@@ -131,6 +133,17 @@ void Image::Store(const Surface& from, int fromX, int fromY, int toX, int toY, i
     }
     WaitUntilRead();
     const int bytesPerPixel = format_.bitsPerPixel / 8;
+    if (fromX == 0 && toX == 0 && width == from.width && width == image_->width &&
+        image_->bytes_per_line == width * bytesPerPixel &&
+        static_cast<std::int64_t>(width) * height <= std::numeric_limits<int>::max()) {
+        // Whole rows of both are contiguous: one run, which the library copies with
+        // streaming stores when it is long (a full-screen picture).
+        ConvertRow(format_, from.xrgb.data() + static_cast<std::size_t>(fromY) * from.width,
+                   reinterpret_cast<std::uint8_t*>(image_->data) +
+                       static_cast<std::size_t>(toY) * image_->bytes_per_line,
+                   width * height);
+        return;
+    }
     for (int row = 0; row < height; ++row) {
         const std::uint32_t* source = from.xrgb.data() + static_cast<std::size_t>(fromY + row) * from.width + fromX;
         auto* target = reinterpret_cast<std::uint8_t*>(image_->data) +

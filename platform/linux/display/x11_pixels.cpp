@@ -1,12 +1,7 @@
 #include "platform/linux/display/x11_pixels.h"
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace standin::x11 {
 
@@ -28,30 +23,6 @@ void StorePixel(const PixelFormat& format, std::uint32_t value, std::uint8_t* to
         const int shift = format.lsbFirst ? 8 * i : 8 * (bytes - 1 - i);
         to[i] = static_cast<std::uint8_t>(value >> shift);
     }
-}
-
-// Copies a row into the server's image with stores that go around the cache: the image is
-// only read by the server, and filling the cache with it would first read every line of it.
-void StreamRow(const std::uint32_t* from, std::uint8_t* to, int count) {
-#if defined(__SSE2__)
-    constexpr int SmallestStreamed = 64;  // pixels; shorter rows are not worth the fence
-    if (count >= SmallestStreamed) {
-        auto* target = reinterpret_cast<std::uint32_t*>(to);
-        // Pixels are 4-byte aligned in the image; step to a 16-byte boundary first.
-        while ((reinterpret_cast<std::uintptr_t>(target) & 15) != 0 && count > 0) {
-            std::memcpy(target++, from++, sizeof(std::uint32_t));
-            --count;
-        }
-        for (; count >= 4; count -= 4, from += 4, target += 4) {
-            _mm_stream_si128(reinterpret_cast<__m128i*>(target),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-        }
-        std::memcpy(target, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
-        _mm_sfence();  // the server reads the image once the put is sent
-        return;
-    }
-#endif
-    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
 }
 
 }  // namespace
@@ -83,7 +54,7 @@ void ConvertRow(const PixelFormat& format, const std::uint32_t* from, std::uint8
         return;
     }
     if (format.SameAsXrgb()) {
-        StreamRow(from, to, count);
+        std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
         return;
     }
     ConvertRowReference(format, from, to, count);
