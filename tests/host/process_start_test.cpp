@@ -24,8 +24,11 @@ DWORD WINAPI TestChangePassword(LPCSTR, HWND owner, DWORD, LPVOID) {
     ++changeCalls;
     changeOwner = owner;
     switch (changerBehaviour) {
-        case ChangerBehaviour::Crash:
-            return *static_cast<volatile DWORD*>(reinterpret_cast<void*>(static_cast<ULONG_PTR>(8)));
+        case ChangerBehaviour::Crash: {
+            // An address the compiler cannot see through, so the fault happens at run time.
+            volatile ULONG_PTR nowhere = 8;
+            return *reinterpret_cast<volatile DWORD*>(nowhere);
+        }
         case ChangerBehaviour::Throw:
             throw std::runtime_error("changer failed");
         case ChangerBehaviour::Record:

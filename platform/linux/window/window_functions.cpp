@@ -88,15 +88,6 @@ void DestroyTree(Window* window) {
     Platform().windows().Remove(handle);
 }
 
-bool ParentClientSize(HWND parent, int& width, int& height) {
-    if (Window* ours = Find(parent)) {
-        width = ours->ClientWidth();
-        height = ours->ClientHeight();
-        return true;
-    }
-    return Platform().display().ForeignClientSize(parent, width, height);
-}
-
 }  // namespace
 
 void ClientInsets(DWORD style, DWORD exStyle, RECT& insets) {
