@@ -29,8 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(picture->width > 0 && picture->width <= standin::PictureSideLimit);
     Require(picture->height > 0 && picture->height <= standin::PictureSideLimit);
     const std::size_t pixels = std::size_t(picture->width) * std::size_t(picture->height);
-    // Accepted pixels come from the input, so there can never be more than its bytes allow.
-    Require(pixels <= size * 8);
+    // Uncompressed pixels come from the input, so there can never be more than its bytes allow;
+    // run-length coded ones may leave any number at 0, and only 8- and 4-bit pictures are coded.
+    const std::uint32_t compression = std::uint32_t(data[16]) | (std::uint32_t(data[17]) << 8) |
+                                      (std::uint32_t(data[18]) << 16) | (std::uint32_t(data[19]) << 24);
+    if (compression == 0) {
+        Require(pixels <= size * 8);
+    } else {
+        Require((compression == 1 || compression == 2) && picture->bitsPerPixel == 8);
+    }
     if (picture->bitsPerPixel == 8) {
         Require(picture->indices.size() == pixels);
     } else {

@@ -32,6 +32,16 @@ fi
 for picture in "$source_dir"/resources/*.bmp; do
   tail -c +15 "$picture" | head -c 8192 > "$work/seeds/picture_loader_fuzz/$(basename "$picture" .bmp).dib"
 done
+# Two small run-length coded pictures (8 and 4 bits) using every command of the coding.
+hex_bytes() { printf "$(printf '%s' "$1" | tr -d ' \n' | sed 's/../\\x&/g')"; }
+hex_bytes "28000000 14000000 03000000 0100 0800 01000000 18000000 00000000 00000000 04000000 00000000
+           00000000 40404000 80808000 ffffff00
+           0304 0506 0003455667 00 0278 00020501 0278 0000 091e 0001" \
+  > "$work/seeds/picture_loader_fuzz/coded8.dib"
+hex_bytes "28000000 08000000 03000000 0100 0400 02000000 00000000 00000000 00000000 00000000 00000000
+           $(for i in $(seq 0 15); do printf '%02x%02x%02x00' $((i * 16)) $((i * 16)) $((i * 16)); done)
+           0512 0000 0005123450 00 00020101 0277 0001" \
+  > "$work/seeds/picture_loader_fuzz/coded4.dib"
 printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=5\r\nSelected Bitmap=1\r\n' > "$work/seeds/profile_parser_fuzz/settings.ini"
 
 status=0

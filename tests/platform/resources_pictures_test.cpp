@@ -153,7 +153,7 @@ TEST(PictureReader, RefusesBadPictures) {
         {"12-byte header", oldHeader},
         {"header larger than the data", hugeHeader},
         {"two planes", planes},
-        {"run-length compressed", PackedDib(3, 2, 8, 0, row8, 1)},
+        {"8-bit run-length coding of a 4-bit picture", PackedDib(3, 2, 4, 0, row8, 1)},
         {"bit fields", PackedDib(3, 2, 32, 0, std::vector<std::uint8_t>(24, 0), 3)},
         {"16 bits", PackedDib(3, 2, 16, 0, std::vector<std::uint8_t>(16, 0))},
         {"zero width", PackedDib(0, 2, 8, 0, row8)},

@@ -1,5 +1,6 @@
 #include "platform/linux/resources/picture_resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -24,6 +25,79 @@ std::optional<Surface> Refuse(std::string& error, const char* reason) {
 }
 
 constexpr std::uint32_t BI_RGB_ = 0;
+constexpr std::uint32_t BI_RLE8_ = 1;
+constexpr std::uint32_t BI_RLE4_ = 2;
+
+// Writes run-length coded pixels of 8 or 4 bits into an indexed surface whose indices are all 0,
+// stream row 0 being the bottom row. Pixels past a row's end or above the top row are dropped,
+// never wrapped; a stream that ends between commands leaves the rest at 0; a command cut short
+// is refused. Every command consumes at least two bytes, so the work is bounded by the stream.
+bool DecodeRunLengths(std::span<const std::uint8_t> stream, int bits, Surface& surface, std::string& error) {
+    const int w = surface.width;
+    const int h = surface.height;
+    int x = 0;
+    int row = 0;
+    auto put = [&](std::uint8_t index) {
+        if (x < w) {
+            surface.indices[std::size_t(h - 1 - row) * std::size_t(w) + std::size_t(x)] = index;
+            ++x;
+        }
+    };
+    std::size_t at = 0;
+    while (row < h) {
+        if (stream.size() - at < 2) {
+            if (at == stream.size()) {
+                return true;  // no end-of-picture mark: what was not written stays 0
+            }
+            error = "picture: compressed pixels end inside a command";
+            return false;
+        }
+        const std::uint8_t count = stream[at];
+        const std::uint8_t value = stream[at + 1];
+        at += 2;
+        if (count > 0) {
+            // A run: one index, or for 4 bits two indices taking turns, high one first.
+            for (int i = 0; i < count && x < w; ++i) {
+                put(bits == 8 ? value : std::uint8_t(i % 2 == 0 ? value >> 4 : value & 0x0F));
+            }
+            continue;
+        }
+        switch (value) {
+            case 0:  // end of line
+                x = 0;
+                ++row;
+                break;
+            case 1:  // end of picture
+                return true;
+            case 2: {  // move right and up
+                if (stream.size() - at < 2) {
+                    error = "picture: compressed pixels end inside a move";
+                    return false;
+                }
+                // Once past the right edge nothing more of the row is drawn, so x need not grow further.
+                x = std::min(w, x + stream[at]);
+                row += stream[at + 1];
+                at += 2;
+                break;
+            }
+            default: {  // `value` literal pixels, their bytes padded to a 16-bit boundary
+                const std::size_t dataBytes = bits == 8 ? value : (std::size_t(value) + 1) / 2;
+                if (stream.size() - at < dataBytes) {
+                    error = "picture: compressed pixels end inside a literal run";
+                    return false;
+                }
+                for (int i = 0; i < value && x < w; ++i) {
+                    const std::uint8_t b = stream[at + std::size_t(bits == 8 ? i : i / 2)];
+                    put(bits == 8 ? b : std::uint8_t(i % 2 == 0 ? b >> 4 : b & 0x0F));
+                }
+                // A missing pad byte at the very end is no loss.
+                at = std::min(stream.size(), at + dataBytes + dataBytes % 2);
+                break;
+            }
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -46,11 +120,20 @@ std::optional<Surface> DecodePackedDib(std::span<const std::uint8_t> bytes, std:
     if (planes != 1) {
         return Refuse(error, "picture: plane count is not 1");
     }
-    if (compression != BI_RGB_) {
-        return Refuse(error, "picture: compressed pictures are not supported");
+    const std::uint32_t compressedSize = U32(bytes, 20);
+    const bool runLengths = compression == BI_RLE8_ || compression == BI_RLE4_;
+    if (compression != BI_RGB_ && !runLengths) {
+        return Refuse(error, "picture: unsupported compression");
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
         return Refuse(error, "picture: unsupported bits per pixel");
+    }
+    if ((compression == BI_RLE8_ && bits != 8) || (compression == BI_RLE4_ && bits != 4)) {
+        return Refuse(error, "picture: run-length coding does not match the depth");
+    }
+    // Run-length coded rows only run bottom-up.
+    if (runLengths && storedHeight < 0) {
+        return Refuse(error, "picture: compressed pictures cannot be top-down");
     }
     // A negative height means rows stored top-down; the int64 keeps -INT32_MIN representable.
     const std::int64_t height = std::llabs(std::int64_t(storedHeight));
@@ -73,7 +156,13 @@ std::optional<Surface> DecodePackedDib(std::span<const std::uint8_t> bytes, std:
     const std::uint64_t tableOffset = headerSize;
     const std::uint64_t pixelOffset = tableOffset + tableEntries * 4;
     const std::uint64_t rowBytes = ((std::uint64_t(width) * bits + 31) / 32) * 4;
-    if (pixelOffset > bytes.size() || rowBytes * std::uint64_t(height) > bytes.size() - pixelOffset) {
+    if (pixelOffset > bytes.size()) {
+        return Refuse(error, "picture: colour table cut short");
+    }
+    // Coded pixels fill the given size, or all the rest when no size is given.
+    const std::uint64_t pixelBytes = runLengths ? (compressedSize != 0 ? compressedSize : bytes.size() - pixelOffset)
+                                                : rowBytes * std::uint64_t(height);
+    if (pixelBytes > bytes.size() - pixelOffset) {
         return Refuse(error, "picture: pixel data shorter than the header says");
     }
 
@@ -89,6 +178,13 @@ std::optional<Surface> DecodePackedDib(std::span<const std::uint8_t> bytes, std:
         surface = Surface::MakeIndexed(w, h, palette);
     } else {
         surface = Surface::MakeXrgb(w, h);
+    }
+    if (runLengths) {
+        const auto stream = bytes.subspan(std::size_t(pixelOffset), std::size_t(pixelBytes));
+        if (!DecodeRunLengths(stream, bits, surface, error)) {
+            return std::nullopt;
+        }
+        return surface;
     }
     for (int y = 0; y < h; ++y) {
         const int storedRow = topDown ? y : h - 1 - y;
