@@ -174,12 +174,7 @@ bool HeadlessDisplay::PostToForeignWindow(HWND window, UINT message, WPARAM wPar
     if (found == foreign_.end()) {
         return false;
     }
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    found->second.received.push_back(msg);
+    found->second.received.push_back(MakeMessage(window, message, wParam, lParam));
     return true;
 }
 

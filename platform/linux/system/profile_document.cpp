@@ -118,17 +118,20 @@ std::optional<std::string> ProfileDocument::Value(std::string_view section, std:
     return std::nullopt;
 }
 
+// Names are listed once, in the case of their first appearance.
+static void AddNameOnce(std::vector<std::string>& names, const std::string& name) {
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); })) {
+        names.push_back(name);
+    }
+}
+
 std::vector<std::string> ProfileDocument::SectionNames() const {
     std::vector<std::string> names;
     for (const Line& line : lines_) {
         if (line.kind != Kind::Section) {
             continue;
         }
-        bool seen =
-            std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, line.name); });
-        if (!seen) {
-            names.push_back(line.name);
-        }
+        AddNameOnce(names, line.name);
     }
     return names;
 }
@@ -145,11 +148,7 @@ std::vector<std::string> ProfileDocument::KeyNames(std::string_view section) con
         if (line.kind != Kind::Key) {
             continue;
         }
-        bool seen =
-            std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, line.name); });
-        if (!seen) {
-            names.push_back(line.name);
-        }
+        AddNameOnce(names, line.name);
     }
     return names;
 }

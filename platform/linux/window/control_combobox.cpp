@@ -198,8 +198,11 @@ void PaintListScrollBar(Surface& pixels, const ComboState& state, const RECT& ar
     }
 }
 
+// The drop-down list keeps the combo box it belongs to in its user-data slot.
+HWND ComboOfList(HWND list) { return reinterpret_cast<HWND>(WindowUserData(list)); }
+
 LRESULT OnListPaint(HWND list) {
-    HWND combo = reinterpret_cast<HWND>(WindowUserData(list));
+    HWND combo = ComboOfList(list);
     std::shared_ptr<Surface> pixels = WindowPixels(list);
     ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
     if (pixels != nullptr && state != nullptr) {
@@ -243,8 +246,15 @@ void ScrollListAt(ComboState& state, int y, int height) {
     state.top = std::clamp(state.top, 0, std::max(0, static_cast<int>(state.items.size()) - visible));
 }
 
+// The entry under the pointer of a list message, or -1.
+int EntryUnderPointer(HWND list, const ComboState& state, LPARAM lParam) {
+    RECT client{};
+    GetClientRect(list, &client);
+    return ListEntryAt(state, PointerPoint(lParam), client.right, ListScrolls(state));
+}
+
 LRESULT OnListButtonDown(HWND list, LPARAM lParam) {
-    HWND combo = reinterpret_cast<HWND>(WindowUserData(list));
+    HWND combo = ComboOfList(list);
     ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
     if (state == nullptr) {
         return 0;
@@ -271,14 +281,12 @@ LRESULT OnListButtonDown(HWND list, LPARAM lParam) {
 }
 
 LRESULT OnListPointerMove(HWND list, LPARAM lParam) {
-    HWND combo = reinterpret_cast<HWND>(WindowUserData(list));
+    HWND combo = ComboOfList(list);
     ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
     if (state == nullptr) {
         return 0;
     }
-    RECT client{};
-    GetClientRect(list, &client);
-    const int entry = ListEntryAt(*state, PointerPoint(lParam), client.right, ListScrolls(*state));
+    const int entry = EntryUnderPointer(list, *state, lParam);
     if (entry >= 0 && entry != state->hot) {
         state->hot = entry;
         InvalidateWindow(list, false);
@@ -289,14 +297,12 @@ LRESULT OnListPointerMove(HWND list, LPARAM lParam) {
 // Letting go over an entry chooses it; letting go elsewhere (over the field that opened the
 // list, say) leaves the list open.
 LRESULT OnListButtonUp(HWND list, LPARAM lParam) {
-    HWND combo = reinterpret_cast<HWND>(WindowUserData(list));
+    HWND combo = ComboOfList(list);
     ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
     if (state == nullptr) {
         return 0;
     }
-    RECT client{};
-    GetClientRect(list, &client);
-    const int entry = ListEntryAt(*state, PointerPoint(lParam), client.right, ListScrolls(*state));
+    const int entry = EntryUnderPointer(list, *state, lParam);
     if (entry >= 0) {
         state->hot = entry;
         HideList(combo, *state, true);
@@ -313,7 +319,7 @@ LRESULT OnListActivate(HWND list, WPARAM state) {
 }
 
 LRESULT OnListDestroy(HWND list) {
-    HWND combo = reinterpret_cast<HWND>(WindowUserData(list));
+    HWND combo = ComboOfList(list);
     ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
     if (state != nullptr && state->list == list) {
         state->list = nullptr;

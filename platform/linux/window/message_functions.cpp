@@ -36,17 +36,6 @@ Window* PaintDue(HWND windowFilter, std::uint64_t now) {
     return nullptr;
 }
 
-MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = static_cast<DWORD>(Platform().clock().Now());
-    msg.pt = Platform().pointer().position;
-    return msg;
-}
-
 }  // namespace
 
 std::optional<MSG> TakeMessage(const MessageFilter& filter, bool remove) {
@@ -146,14 +135,7 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         return FALSE;
     }
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = static_cast<DWORD>(platform.clock().Now());
-    msg.pt = platform.pointer().position;
-    platform.queue().Post(msg);
+    platform.queue().Post(standin::MakeMessage(window, message, wParam, lParam));
     return TRUE;
 }
 

@@ -9,6 +9,9 @@
 
 namespace standin {
 
+// A message as the queue keeps it, stamped with the clock and the pointer of now.
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 struct MessageFilter {
     HWND window = nullptr;  // none: every window of the thread and thread messages
     UINT first = 0;

@@ -11,6 +11,17 @@ PlatformState::PlatformState() {
     pointer_.position = POINT{display_->ScreenWidth() / 2, display_->ScreenHeight() / 2};
 }
 
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(Platform().clock().Now());
+    msg.pt = Platform().pointer().position;
+    return msg;
+}
+
 PlatformState& Platform() {
     // Made on first use and never destroyed: windows may still be used by handlers that
     // run while the process ends.
