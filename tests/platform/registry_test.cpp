@@ -254,4 +254,15 @@ TEST(RegistryWrite, DanglingContinuationDoesNotSwallowTheNewLine) {
     }
 }
 
+TEST(RegistryWrite, AKeyPathEndingInBlanksAndBackslashesReadsBackAsWritten) {
+    const std::uint8_t one[] = {1, 0, 0, 0};
+    for (const char* path : {"K \\", "K\f\\\\", "K\\ \\\t"}) {
+        standin::RegistryDocument document("REGEDIT4\r\n");
+        ASSERT_TRUE(document.SetValue(path, "v", REG_DWORD, one)) << path;
+        standin::RegistryDocument reread(document.Bytes());
+        EXPECT_TRUE(reread.Key(path).exists) << document.Bytes();
+        EXPECT_EQ(reread.Key(path).values.count("v"), 1u) << document.Bytes();
+    }
+}
+
 }  // namespace

@@ -245,9 +245,15 @@ bool Writable(std::string_view text) {
 }  // namespace
 
 std::string NormaliseKeyPath(const std::string& keyPath) {
-    std::string_view path = TrimBlanks(keyPath);
-    while (!path.empty() && path.back() == '\\') {
-        path.remove_suffix(1);
+    // Blanks and trailing backslashes come off together until neither is left, so that a
+    // path reads back the same once written as a section line (which is trimmed too).
+    std::string_view path = keyPath;
+    for (std::size_t before = path.size() + 1; path.size() != before;) {
+        before = path.size();
+        path = TrimBlanks(path);
+        while (!path.empty() && path.back() == '\\') {
+            path.remove_suffix(1);
+        }
     }
     if (!StartsWithName(path, "HKEY_")) {
         return std::string(CurrentUser) + (path.empty() ? "" : "\\") + std::string(path);
