@@ -44,15 +44,20 @@ hex_bytes "28000000 08000000 03000000 0100 0400 02000000 00000000 00000000 00000
   > "$work/seeds/picture_loader_fuzz/coded4.dib"
 printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=5\r\nSelected Bitmap=1\r\n' > "$work/seeds/profile_parser_fuzz/settings.ini"
 
+# A fixed seed makes a run repeatable; GLIMMERKINS_FUZZ_SEED picks another.
+seed=${GLIMMERKINS_FUZZ_SEED:-20261212}
 status=0
 for fuzzer in $fuzzers; do
   name=$(basename "$fuzzer")
   mkdir -p "$work/corpus/$name" "$work/artifacts/$name"
   seeds="$work/seeds/$name"
   [ -d "$seeds" ] || seeds=""
-  echo "== $name for ${seconds}s"
-  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$work/artifacts/$name/" "$work/corpus/$name" $seeds > "$work/$name.log" 2>&1; then
+  # Inputs that once found a fault stay in the seeds, so that the fault never comes back.
+  regressions="$source_dir/tests/fuzz/regressions/$name"
+  [ -d "$regressions" ] || regressions=""
+  echo "== $name for ${seconds}s (seed $seed)"
+  if ! "$fuzzer" -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+       -artifact_prefix="$work/artifacts/$name/" "$work/corpus/$name" $seeds $regressions > "$work/$name.log" 2>&1; then
     echo "!! $name found a fault:" >&2
     tail -n 40 "$work/$name.log" >&2
     mkdir -p "$build/fuzz-findings/$name"
