@@ -52,7 +52,8 @@ start_xvfb() {
 
 # wait_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds, failing after SECONDS.
 wait_until() {
-  local seconds="$1" what="$2"
+  # GLIMMERKINS_TEST_TIME_SCALE stretches every bound for slow builds (the sanitizer run).
+  local seconds=$(($1 * ${GLIMMERKINS_TEST_TIME_SCALE:-1})) what="$2"
   shift 2
   local deadline=$((SECONDS + seconds))
   until "$@"; do
