@@ -1,17 +1,5 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64:
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(GLIMMERKINS_MINGW_TRIPLE x86_64-w64-mingw32)
-# The posix thread model gives the C++ library its threads and mutexes; -static links them in.
-find_program(CMAKE_C_COMPILER NAMES ${GLIMMERKINS_MINGW_TRIPLE}-gcc-posix ${GLIMMERKINS_MINGW_TRIPLE}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${GLIMMERKINS_MINGW_TRIPLE}-g++-posix ${GLIMMERKINS_MINGW_TRIPLE}-g++ REQUIRED)
-find_program(CMAKE_RC_COMPILER NAMES ${GLIMMERKINS_MINGW_TRIPLE}-windres REQUIRED)
-set(CMAKE_ASM_COMPILER ${CMAKE_C_COMPILER})
-
-set(CMAKE_FIND_ROOT_PATH /usr/${GLIMMERKINS_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

@@ -37,6 +37,21 @@ inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
     Put16(b, at + 2, v >> 16);
 }
 
+// The 40-byte information header of a packed picture; the colour table and pixels follow.
+inline std::vector<std::uint8_t> PictureHeader(int width, int height, int bits, std::uint32_t compression,
+                                               std::uint32_t sizeImage, std::uint32_t tableEntries) {
+    std::vector<std::uint8_t> b(40, 0);
+    Put32(b, 0, 40);
+    Put32(b, 4, std::uint32_t(width));
+    Put32(b, 8, std::uint32_t(height));
+    Put16(b, 12, 1);
+    Put16(b, 14, std::uint32_t(bits));
+    Put32(b, 16, compression);
+    Put32(b, 20, sizeImage);
+    Put32(b, 32, tableEntries);
+    return b;
+}
+
 // The resource directory tree (type, id, language) and the data, laid out as one block whose
 // offsets count from its start; data entries hold addresses of the loaded image.
 inline std::vector<std::uint8_t> BuildTree(const std::vector<Resource>& resources) {

@@ -74,14 +74,7 @@ TEST(LoadImage, RefusesWhatItCannotServe) {
 // A packed picture: 40-byte header, `tableEntries` colours, then the rows as given.
 std::vector<std::uint8_t> PackedDib(int width, int height, int bits, std::uint32_t tableEntries,
                                     const std::vector<std::uint8_t>& rows, std::uint32_t compression = 0) {
-    std::vector<std::uint8_t> b(40, 0);
-    fixture::Put32(b, 0, 40);
-    fixture::Put32(b, 4, std::uint32_t(width));
-    fixture::Put32(b, 8, std::uint32_t(height));
-    fixture::Put16(b, 12, 1);
-    fixture::Put16(b, 14, std::uint32_t(bits));
-    fixture::Put32(b, 16, compression);
-    fixture::Put32(b, 32, tableEntries);
+    std::vector<std::uint8_t> b = fixture::PictureHeader(width, height, bits, compression, 0, tableEntries);
     const std::uint32_t entries = bits <= 8 && tableEntries == 0 ? (1u << bits) : tableEntries;
     for (std::uint32_t i = 0; i < entries; ++i) {
         fixture::Put32(b, b.size(), 0x00010101u * (i * 16 % 256));  // grey ramp: entry i is i*16

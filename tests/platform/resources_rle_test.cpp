@@ -21,14 +21,8 @@ std::vector<std::uint8_t> CodedDib(int width, int height, std::uint32_t compress
     if (bits == 0) {
         bits = compression == Rle8 ? 8 : 4;
     }
-    std::vector<std::uint8_t> b(40, 0);
-    fixture::Put32(b, 0, 40);
-    fixture::Put32(b, 4, std::uint32_t(width));
-    fixture::Put32(b, 8, std::uint32_t(height));
-    fixture::Put16(b, 12, 1);
-    fixture::Put16(b, 14, std::uint32_t(bits));
-    fixture::Put32(b, 16, compression);
-    fixture::Put32(b, 20, std::uint32_t(sizeImage < 0 ? long(stream.size()) : sizeImage));
+    std::vector<std::uint8_t> b = fixture::PictureHeader(
+        width, height, bits, compression, std::uint32_t(sizeImage < 0 ? long(stream.size()) : sizeImage), 0);
     const std::uint32_t entries = bits <= 8 ? 1u << bits : 0;
     for (std::uint32_t i = 0; i < entries; ++i) {
         fixture::Put32(b, b.size(), 0x00010101u * i + 1);
