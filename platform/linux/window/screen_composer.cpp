@@ -12,10 +12,6 @@ namespace standin {
 
 namespace {
 
-constexpr std::uint32_t FaceGray = look::Face;
-constexpr std::uint32_t ShadowGray = look::Shadow;
-constexpr std::uint32_t HighlightWhite = look::Highlight;
-constexpr std::uint32_t DarkShadow = look::DarkShadow;
 constexpr std::uint32_t CaptionLeft = 0x000080;
 constexpr std::uint32_t CaptionRight = 0x1084D0;
 constexpr std::uint32_t InactiveCaptionLeft = 0x808080;
@@ -27,14 +23,6 @@ RECT Intersect(const RECT& a, const RECT& b) {
 }
 
 bool Empty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
-
-void Fill(Surface& screen, const RECT& area, const RECT& clip, std::uint32_t xrgb) {
-    RECT box = Intersect(Intersect(area, clip), RECT{0, 0, screen.width, screen.height});
-    for (int y = box.top; y < box.bottom; ++y) {
-        std::fill_n(screen.xrgb.data() + static_cast<std::size_t>(y) * screen.width + box.left, box.right - box.left,
-                    xrgb);
-    }
-}
 
 std::uint32_t Blend(std::uint32_t a, std::uint32_t b, int numerator, int denominator) {
     auto channel = [&](int shift) {
@@ -67,20 +55,12 @@ void DrawFrame(Surface& screen, const Window& window, bool active) {
     if (window.insets.left == 0 && window.insets.top == 0) {
         return;
     }
-    Fill(screen, outer, all, FaceGray);
+    look::Fill(screen, outer, look::Face);
     if (window.insets.left >= 2) {
-        Fill(screen, RECT{outer.left, outer.top, outer.right, outer.top + 1}, all, FaceGray);
-        Fill(screen, RECT{outer.left + 1, outer.top + 1, outer.right - 1, outer.top + 2}, all, HighlightWhite);
-        Fill(screen, RECT{outer.left + 1, outer.top + 1, outer.left + 2, outer.bottom - 1}, all, HighlightWhite);
-        Fill(screen, RECT{outer.left, outer.bottom - 1, outer.right, outer.bottom}, all, DarkShadow);
-        Fill(screen, RECT{outer.right - 1, outer.top, outer.right, outer.bottom}, all, DarkShadow);
-        Fill(screen, RECT{outer.left + 1, outer.bottom - 2, outer.right - 1, outer.bottom - 1}, all, ShadowGray);
-        Fill(screen, RECT{outer.right - 2, outer.top + 1, outer.right - 1, outer.bottom - 1}, all, ShadowGray);
+        look::Bevel(screen, outer, look::Face, look::DarkShadow);
+        look::Bevel(screen, look::Inset(outer, 1), look::Highlight, look::Shadow);
     } else {
-        Fill(screen, RECT{outer.left, outer.top, outer.right, outer.top + 1}, all, DarkShadow);
-        Fill(screen, RECT{outer.left, outer.bottom - 1, outer.right, outer.bottom}, all, DarkShadow);
-        Fill(screen, RECT{outer.left, outer.top, outer.left + 1, outer.bottom}, all, DarkShadow);
-        Fill(screen, RECT{outer.right - 1, outer.top, outer.right, outer.bottom}, all, DarkShadow);
+        look::Frame(screen, outer, look::DarkShadow);
     }
     if ((window.style & WS_CAPTION) != WS_CAPTION) {
         return;
@@ -91,11 +71,11 @@ void DrawFrame(Surface& screen, const Window& window, bool active) {
     std::uint32_t left = active ? CaptionLeft : InactiveCaptionLeft;
     std::uint32_t right = active ? CaptionRight : InactiveCaptionRight;
     for (int x = 0; x < width; ++x) {
-        Fill(screen, RECT{bar.left + x, bar.top, bar.left + x + 1, bar.bottom}, all, Blend(left, right, x, width));
+        look::Fill(screen, RECT{bar.left + x, bar.top, bar.left + x + 1, bar.bottom}, Blend(left, right, x, width));
     }
     text::TextStyle style{11, true};
     int top = bar.top + (bar.bottom - bar.top - text::LineHeight(style)) / 2;
-    text::DrawTextLine(screen, Intersect(bar, all), bar.left + 3, top, window.title, HighlightWhite, style);
+    text::DrawTextLine(screen, Intersect(bar, all), bar.left + 3, top, window.title, look::Highlight, style);
 }
 
 void ComposeTree(Surface& screen, const Window& window, POINT clientOrigin, const RECT& clip) {
