@@ -9,6 +9,7 @@
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/platform_state.h"
 #include "platform/linux/window/screen_composer.h"
+#include "platform/linux/window/window_internals.h"
 
 namespace standin {
 
@@ -184,15 +185,7 @@ void HeadlessDisplay::AddForeignWindow(HWND window, int width, int height) {
 
 void HeadlessDisplay::RemoveForeignWindow(HWND window) {
     // The platform destroys a window's children with it, ours included.
-    for (HWND child : [&] {
-             std::vector<HWND> children;
-             for (Window* candidate : Platform().windows().All()) {
-                 if (candidate->IsChild() && candidate->parent == window) {
-                     children.push_back(candidate->handle);
-                 }
-             }
-             return children;
-         }()) {
+    for (HWND child : ChildWindows(window)) {
         DestroyWindow(child);
     }
     foreign_.erase(reinterpret_cast<std::uintptr_t>(window));

@@ -17,9 +17,11 @@ namespace {
 // that such a window repaints steadily without spinning the processor.
 constexpr std::uint64_t PaintRetryInterval = 16;
 
+bool WantsPaint(const Window& window) { return window.needsPaint && window.visible && !window.destroying; }
+
 bool PaintPending() {
     for (Window* window : Platform().windows().All()) {
-        if (window->needsPaint && window->visible && !window->destroying) {
+        if (WantsPaint(*window)) {
             return true;
         }
     }
@@ -28,7 +30,7 @@ bool PaintPending() {
 
 Window* PaintDue(HWND windowFilter, std::uint64_t now) {
     for (Window* window : Platform().windows().All()) {
-        if (window->needsPaint && window->visible && !window->destroying && window->paintRetryAt <= now &&
+        if (WantsPaint(*window) && window->paintRetryAt <= now &&
             (windowFilter == nullptr || window->handle == windowFilter) && IsWindowVisible(window->handle)) {
             return window;
         }
@@ -70,7 +72,7 @@ std::optional<std::uint64_t> NextDeadline() {
     if (PaintPending()) {
         std::optional<std::uint64_t> retry;
         for (Window* window : platform.windows().All()) {
-            if (window->needsPaint && window->visible && !window->destroying) {
+            if (WantsPaint(*window)) {
                 retry = std::min(retry.value_or(window->paintRetryAt), window->paintRetryAt);
             }
         }
