@@ -101,8 +101,10 @@ expect_end() {
 # thing could happen.
 expect_running_for() {
   local pid="$1" seconds="$2"
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
+  # Whole seconds of the real clock: bash's SECONDS may tick over at once, which would cut
+  # the check short (and a key sent too soon after a refused password ask is rightly ignored).
+  local deadline=$(($(date +%s%N) + seconds * 1000000000))
+  while (($(date +%s%N) < deadline)); do
     ended "$pid" && fail "the saver ended with $(cat "$WORK/status-$pid") while it should run on"
     sleep 0.05
   done
