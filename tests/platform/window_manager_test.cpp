@@ -1,7 +1,10 @@
 // The window manager's behaviours that the saver relies on, each checked once.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/drawing/gdi_objects.h"
@@ -144,6 +147,59 @@ TEST_F(WindowManager, QuitEndsTheLoopWithItsCode) {
     EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(msg.wParam, 42u);
+}
+
+// Ends a window while presenting, as the X11 display does when a preview's host has gone;
+// a wait with nothing to wake it would never return there, so here it is recorded and ended.
+class EndingDisplay : public standin::Display {
+public:
+    explicit EndingDisplay(HWND toEnd) : toEnd_(toEnd) {}
+    bool waitedForever = false;
+
+    int ScreenWidth() const override { return 800; }
+    int ScreenHeight() const override { return 600; }
+    void Present() override {
+        if (HWND window = std::exchange(toEnd_, nullptr)) {
+            DestroyWindow(window);
+        }
+    }
+    void WaitForInput(std::optional<std::uint64_t> deadline) override {
+        if (!deadline) {
+            waitedForever = true;
+            PostQuitMessage(99);
+        }
+    }
+    bool IsForeignWindow(HWND) const override { return false; }
+    bool ForeignClientSize(HWND, int&, int&) const override { return false; }
+    bool PostToForeignWindow(HWND, UINT, WPARAM, LPARAM) override { return false; }
+
+private:
+    HWND toEnd_;
+};
+
+LRESULT CALLBACK QuitOnDestroyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(WindowManager, AQuitPostedWhilePresentingEndsTheLoopWithoutWaiting) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = QuitOnDestroyProc;
+    windowClass.lpszClassName = "QuitOnDestroy";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND window = CreateWindowExA(0, "QuitOnDestroy", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+    support::DispatchPending();
+    auto display = std::make_unique<EndingDisplay>(window);
+    EndingDisplay& ending = *display;
+    support::ReplaceDisplay(std::move(display));
+    MSG msg{};
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_FALSE(ending.waitedForever);
+    EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(WindowManager, FilteredPeekRemovesOnlyMatchingMessages) {

@@ -241,9 +241,15 @@ void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
     }
     for (;;) {
         bool handled = ProcessEvents(true);
-        RunDeferred();
+        // Windows ended here post messages of their own: the caller must see them first.
+        handled = RunDeferred() || handled;
         if (handled) {
             return;
+        }
+        // A round trip made above may have read events off the connection: poll() would not
+        // see those.
+        if (XEventsQueued(display_, QueuedAlready) > 0) {
+            continue;
         }
         XFlush(display_);
         int timeout = -1;
@@ -479,7 +485,8 @@ void X11Display::SyncPointerOnce() {
     }
 }
 
-void X11Display::RunDeferred() {
+bool X11Display::RunDeferred() {
+    bool ran = !toResize_.empty() || !toDestroy_.empty();
     while (!toResize_.empty()) {
         auto [window, rect] = toResize_.front();
         toResize_.erase(toResize_.begin());
@@ -495,6 +502,7 @@ void X11Display::RunDeferred() {
             DestroyWindow(window);
         }
     }
+    return ran;
 }
 
 // ---- Windows of other programs ------------------------------------------------------------

@@ -83,7 +83,7 @@ private:
     void PushPixels(HWND window, Mirror& mirror);
     bool NeedsPresent() const;
     void DestroyXWindow(Mirror& mirror);
-    void RunDeferred();
+    bool RunDeferred();  // whether it had anything to do
     void WriteLayout();
 
     Mirror* MirrorOf(::Window xwindow, HWND* window = nullptr);

@@ -28,6 +28,8 @@ void UseHeadlessDisplay(int width, int height) {
     setenv("GLIMMERKINS_HOME", home.c_str(), 1);
 }
 
+void ReplaceDisplay(std::unique_ptr<Display> display) { Platform().ReplaceDisplay(std::move(display)); }
+
 int DispatchPending() { return DispatchPendingMessages(); }
 
 void AdvanceClock(std::uint32_t milliseconds) {

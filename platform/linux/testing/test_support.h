@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "platform/linux/display/display.h"
 
 #include "platform/linux/drawing/surface.h"
 #include "platform/platform.h"
@@ -13,6 +16,8 @@ namespace standin::testing {
 // Chooses the headless display of the given size with no script and a fresh settings
 // folder; call it before anything touches the platform.
 void UseHeadlessDisplay(int width = 800, int height = 600);
+// Puts a test's own display in place of the chosen one (the clock stays).
+void ReplaceDisplay(std::unique_ptr<Display> display);
 
 // Handles every message that is ready now without waiting; returns how many. A quit request
 // stays pending (see TakeQuit).

@@ -111,7 +111,13 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) 
             *msg = *next;
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
+        // Presenting can end a preview whose host has gone, which posts the quit: look again
+        // before waiting, or the thread would sleep on a message it already has.
         Platform().display().Present();
+        if (std::optional<MSG> next = standin::TakeMessage(filter, true)) {
+            *msg = *next;
+            return msg->message == WM_QUIT ? FALSE : TRUE;
+        }
         Platform().display().WaitForInput(standin::NextDeadline());
     }
 }

@@ -29,6 +29,8 @@ public:
     PlatformState();
     Clock& clock() { return *clock_; }
     Display& display() { return *display_; }
+    // Tests only: a display of their own making, to show how the loop treats it.
+    void ReplaceDisplay(std::unique_ptr<Display> display) { display_ = std::move(display); }
     WindowTable& windows() { return windows_; }
     MessageQueue& queue() { return queue_; }
     TimerTable& timers() { return timers_; }
