@@ -108,6 +108,36 @@ TEST(PixelKernels, XrgbCopyMatchesReferenceIncludingOverlaps) {
     }
 }
 
+TEST(PixelKernels, ChangedCopyMatchesReferenceAndFindsTheChangedSpan) {
+    for (std::uint32_t seed : Seeds()) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay with GLIMMERKINS_KERNEL_SEED=" << seed << ")");
+        std::mt19937 random(seed);
+        const int count = static_cast<int>(random() % 700);
+        std::vector<std::uint32_t> source(count);
+        for (auto& pixel : source) {
+            pixel = random();
+        }
+        // The destination is the source with a few pixels changed: none, at either end, or
+        // anywhere between.
+        std::vector<std::uint32_t> fast = source;
+        const int changes = count == 0 ? 0 : static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i) {
+            const int at = random() % 3 == 0 ? (random() % 2 == 0 ? 0 : count - 1) : static_cast<int>(random() % count);
+            fast[at] ^= 1u << (random() % 32);
+        }
+        std::vector<std::uint32_t> slow = fast;
+        const ChangedSpan fastSpan = CopyChangedXrgbRow(fast.data(), source.data(), count);
+        const ChangedSpan slowSpan = CopyChangedXrgbRowReference(slow.data(), source.data(), count);
+        ASSERT_EQ(fast, source);
+        ASSERT_EQ(slow, source);
+        ASSERT_EQ(fastSpan.Empty(), slowSpan.Empty()) << "count " << count;
+        if (!slowSpan.Empty()) {
+            ASSERT_EQ(fastSpan.first, slowSpan.first) << "count " << count;
+            ASSERT_EQ(fastSpan.last, slowSpan.last) << "count " << count;
+        }
+    }
+}
+
 TEST(PixelKernels, FillMatchesReferenceForBlackAndColours) {
     const std::uint32_t colours[] = {0x000000, 0xFFFFFF, 0x123456, 0x00FF00};
     for (std::uint32_t colour : colours) {

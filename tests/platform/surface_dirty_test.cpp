@@ -86,4 +86,23 @@ TEST(SurfaceDirty, TextMarksWithinItsClipAndResizeMarksEverything) {
     ExpectRect(target.TakeDirty(), {0, 0, 50, 20}, "resize");
 }
 
+// A back buffer shown in its window every frame: only what differs is written and marked.
+TEST(SurfaceDirty, AWholeSurfaceCopyMarksOnlyThePixelsThatChanged) {
+    Surface window = Surface::MakeXrgb(40, 30);
+    Surface buffer = Surface::MakeXrgb(40, 30);
+    buffer.xrgb[3 * 40 + 5] = 0x123456;
+    buffer.xrgb[10 * 40 + 20] = 0xABCDEF;
+    standin::CopySurface(window, 0, 0, 40, 30, buffer, 0, 0, 40, 30);
+    EXPECT_EQ(window.xrgb, buffer.xrgb);
+    ExpectRect(window.TakeDirty(), {5, 3, 21, 11}, "first copy");
+
+    standin::CopySurface(window, 0, 0, 40, 30, buffer, 0, 0, 40, 30);
+    EXPECT_TRUE(window.TakeDirty().Empty()) << "the same picture again changes nothing";
+
+    buffer.xrgb[29 * 40 + 39] = 0xFFFFFF;
+    standin::CopySurface(window, 0, 0, 40, 30, buffer, 0, 0, 40, 30);
+    EXPECT_EQ(window.xrgb, buffer.xrgb);
+    ExpectRect(window.TakeDirty(), {39, 29, 40, 30}, "the last pixel");
+}
+
 }  // namespace

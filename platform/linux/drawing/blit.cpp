@@ -126,16 +126,6 @@ void PrefetchForWriting(const std::uint32_t* row, int count) {
 
 void CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
     if (destination.bitsPerPixel == 32 && source.bitsPerPixel == 32) {
-        if (columns.destination == 0 && columns.source == 0 && columns.count == destination.width &&
-            columns.count == source.width &&
-            static_cast<std::int64_t>(columns.count) * rows.count <= std::numeric_limits<int>::max()) {
-            // Whole rows of both are contiguous: one run over the block. A run this long is
-            // copied with streaming stores, which a row at a time never reaches; that is most
-            // of the cost of a full-window copy from a back buffer at large sizes.
-            kernels::CopyXrgbRow(&destination.xrgb[At(destination, 0, rows.destination)],
-                                 &source.xrgb[At(source, 0, rows.source)], columns.count * rows.count);
-            return;
-        }
         for (int row = 0; row < rows.count; ++row) {
             kernels::CopyXrgbRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
                                  &source.xrgb[At(source, columns.source, rows.source + row)], columns.count);
@@ -161,6 +151,26 @@ void CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan&
         for (int column = 0; column < columns.count; ++column) {
             converter.Copy(columns.destination + column, rows.destination + row, columns.source + column,
                            rows.source + row);
+        }
+    }
+}
+
+bool WholeXrgbRows(const Surface& destination, const AxisSpan& columns, const Surface& source) {
+    return destination.bitsPerPixel == 32 && source.bitsPerPixel == 32 && columns.destination == 0 &&
+           columns.source == 0 && columns.count == destination.width && columns.count == source.width;
+}
+
+// Whole rows from one 32-bit surface to another of its width: how a back buffer is shown in a
+// window, every frame. From one frame to the next most of it is the same, so only the pixels
+// that differ are written and marked, and the display pushes just those to the screen.
+void CopyChangedRows(Surface& destination, const AxisSpan& rows, const Surface& source) {
+    const int width = destination.width;
+    for (int row = 0; row < rows.count; ++row) {
+        const kernels::ChangedSpan changed =
+            kernels::CopyChangedXrgbRow(&destination.xrgb[At(destination, 0, rows.destination + row)],
+                                        &source.xrgb[At(source, 0, rows.source + row)], width);
+        if (!changed.Empty()) {
+            destination.MarkDirty(changed.first, rows.destination + row, changed.last, rows.destination + row + 1);
         }
     }
 }
@@ -288,6 +298,10 @@ void CopySurface(Surface& destination, int x, int y, int width, int height, cons
         AxisSpan rows;
         if (ClipAxis(x, width, destination.width, sourceX, source.width, columns) &&
             ClipAxis(y, height, destination.height, sourceY, source.height, rows)) {
+            if (WholeXrgbRows(destination, columns, source)) {
+                CopyChangedRows(destination, rows, source);
+                return;
+            }
             destination.MarkDirty(columns.destination, rows.destination, columns.destination + columns.count,
                                   rows.destination + rows.count);
             CopyOneToOne(destination, columns, rows, source);

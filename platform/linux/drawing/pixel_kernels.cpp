@@ -52,6 +52,47 @@ void CopyXrgbRowReference(std::uint32_t* destination, const std::uint32_t* sourc
     }
 }
 
+ChangedSpan CopyChangedXrgbRow(std::uint32_t* destination, const std::uint32_t* source, int count) {
+    if (count <= 0 || std::memcmp(destination, source, static_cast<std::size_t>(count) * sizeof(std::uint32_t)) == 0) {
+        return {};
+    }
+    // Narrow in from both ends a block of sixteen at a time (one vector compare), then by pixel.
+    constexpr int Block = 16;
+    constexpr std::size_t BlockBytes = Block * sizeof(std::uint32_t);
+    int first = 0;
+    while (first + Block <= count && std::memcmp(destination + first, source + first, BlockBytes) == 0) {
+        first += Block;
+    }
+    while (destination[first] == source[first]) {
+        ++first;  // a difference exists at or after `first`
+    }
+    int last = count;
+    while (last - Block > first && std::memcmp(destination + last - Block, source + last - Block, BlockBytes) == 0) {
+        last -= Block;
+    }
+    while (destination[last - 1] == source[last - 1]) {
+        --last;  // stops at the latest difference, which is at `first` or after it
+    }
+    std::memcpy(destination + first, source + first, static_cast<std::size_t>(last - first) * sizeof(std::uint32_t));
+    return {first, last};
+}
+
+ChangedSpan CopyChangedXrgbRowReference(std::uint32_t* destination, const std::uint32_t* source, int count) {
+    ChangedSpan span;
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (destination[i] != source[i]) {
+            if (!any) {
+                span.first = i;
+                any = true;
+            }
+            span.last = i + 1;
+            destination[i] = source[i];
+        }
+    }
+    return span;
+}
+
 void FillRow(std::uint32_t* destination, int count, std::uint32_t colour) {
     if (count <= 0) {
         return;

@@ -16,6 +16,18 @@ void CopyIndexedRowReference(std::uint32_t* destination, const std::uint8_t* sou
 void CopyXrgbRow(std::uint32_t* destination, const std::uint32_t* source, int count);
 void CopyXrgbRowReference(std::uint32_t* destination, const std::uint32_t* source, int count);
 
+// Copies only where the two differ and says where that was: [first, last) holds every index
+// whose pixel changed (empty when none did). The ranges must not overlap. A window that is
+// refreshed from a back buffer is mostly unchanged from one frame to the next; reading both is
+// cheaper than writing, and the display then pushes only what changed.
+struct ChangedSpan {
+    int first = 0;
+    int last = 0;
+    bool Empty() const { return last <= first; }
+};
+ChangedSpan CopyChangedXrgbRow(std::uint32_t* destination, const std::uint32_t* source, int count);
+ChangedSpan CopyChangedXrgbRowReference(std::uint32_t* destination, const std::uint32_t* source, int count);
+
 // destination[i] = colour.
 void FillRow(std::uint32_t* destination, int count, std::uint32_t colour);
 void FillRowReference(std::uint32_t* destination, int count, std::uint32_t colour);

@@ -32,7 +32,8 @@ struct Surface {
     std::uint32_t PixelXrgb(int x, int y) const;     // colour at (x, y) whatever the depth
 
     // What was drawn since a display last took it, so that a real display pushes only the
-    // changed part to the screen. Every drawing operation unions its area in.
+    // changed part to the screen. Every drawing operation unions its area in (a copy of whole
+    // rows only the pixels it changed).
     DirtyRect dirty;
     void MarkDirty(int left, int top, int right, int bottom);  // clipped to the surface
     DirtyRect TakeDirty();                                     // and start afresh
