@@ -2,6 +2,8 @@
 // 0.4 ns per pixel, counter s_per_pixel), and a black fill plus a full-surface 32-bit copy
 // through FillRect and StretchBlt beside the floor of memset + memcpy of the same bytes.
 // FillCopyPaired times both alternately within each iteration and reports ratio_to_floor.
+// The fill and the copy skip pixels they know to be unchanged, so an unchanged frame costs far
+// less than the floor: that pair shows the steady state of clearing and showing a still frame.
 #include <benchmark/benchmark.h>
 
 #include <array>

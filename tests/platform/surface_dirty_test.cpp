@@ -1,6 +1,12 @@
 // The changed area a surface records for a display: every drawing operation unions in what
-// it touched (clipped to the surface), and taking it starts afresh.
+// it touched (clipped to the surface), and taking it starts afresh. Whole-surface fills and
+// copies skip what they know is unchanged; random frames against a plain model check that.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/text.h"
@@ -103,6 +109,94 @@ TEST(SurfaceDirty, AWholeSurfaceCopyMarksOnlyThePixelsThatChanged) {
     standin::CopySurface(window, 0, 0, 40, 30, buffer, 0, 0, 40, 30);
     EXPECT_EQ(window.xrgb, buffer.xrgb);
     ExpectRect(window.TakeDirty(), {39, 29, 40, 30}, "the last pixel");
+}
+
+// Frames as a back-buffered animation draws them, at random: clear the buffer (or part of it),
+// draw pictures on it, show it in the window, now and then write pixels directly. After every
+// step both surfaces hold exactly what plain per-pixel operations give, and every window pixel
+// that changed since the display last looked lies inside the area marked as changed.
+TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
+    std::vector<std::uint32_t> seeds;
+    if (const char* replay = std::getenv("GLIMMERKINS_BLIT_SEED")) {
+        seeds.push_back(static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10)));
+    } else {
+        for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+            seeds.push_back(seed);
+        }
+    }
+    for (std::uint32_t seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay with GLIMMERKINS_BLIT_SEED=" << seed << ")");
+        std::mt19937 random(seed);
+        auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+        const int width = between(1, 48);
+        const int height = between(1, 36);
+        Surface buffer = Surface::MakeXrgb(width, height);
+        Surface window = Surface::MakeXrgb(width, height);
+        std::vector<std::uint32_t> bufferModel(buffer.xrgb);
+        std::vector<std::uint32_t> windowModel(window.xrgb);
+        std::vector<std::uint32_t> shown(window.xrgb);  // what the display last took
+        Surface picture = Surface::MakeXrgb(between(1, 12), between(1, 12));
+        for (auto& pixel : picture.xrgb) {
+            pixel = random() % 3 == 0 ? 0 : random() & 0x00FFFFFFu;
+        }
+        const std::uint32_t colours[] = {0x000000, 0x000000, 0x336699};
+        auto fillModel = [&](std::vector<std::uint32_t>& model, int left, int top, int right, int bottom,
+                             std::uint32_t colour) {
+            for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+                for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+                    model[y * width + x] = colour;
+                }
+            }
+        };
+        for (int step = 0; step < 60; ++step) {
+            Surface& target = random() % 4 == 0 ? window : buffer;
+            std::vector<std::uint32_t>& model = &target == &window ? windowModel : bufferModel;
+            const int action = between(0, 5);
+            if (action == 0) {  // clear the whole surface
+                const std::uint32_t colour = colours[random() % 3];
+                standin::FillSurface(target, RECT{0, 0, width, height}, colour);
+                fillModel(model, 0, 0, width, height, colour);
+            } else if (action == 1) {  // fill part of it
+                const RECT box{between(-5, width), between(-5, height), between(0, width + 5), between(0, height + 5)};
+                const std::uint32_t colour = colours[random() % 3];
+                standin::FillSurface(target, box, colour);
+                fillModel(model, box.left, box.top, box.right, box.bottom, colour);
+            } else if (action == 2) {  // draw the picture somewhere
+                const int x = between(-picture.width, width);
+                const int y = between(-picture.height, height);
+                standin::CopySurface(target, x, y, picture.width, picture.height, picture, 0, 0, picture.width,
+                                     picture.height);
+                for (int py = 0; py < picture.height; ++py) {
+                    for (int px = 0; px < picture.width; ++px) {
+                        if (x + px >= 0 && x + px < width && y + py >= 0 && y + py < height) {
+                            model[(y + py) * width + x + px] = picture.xrgb[py * picture.width + px];
+                        }
+                    }
+                }
+            } else if (action == 3) {  // write a pixel directly, announcing it
+                const int at = between(0, width * height - 1);
+                target.Forget();
+                target.xrgb[at] = model[at] = random() & 0x00FFFFFFu;
+                target.MarkDirty(at % width, at / width, at % width + 1, at / width + 1);
+            } else {  // show the buffer
+                standin::CopySurface(window, 0, 0, width, height, buffer, 0, 0, width, height);
+                windowModel = bufferModel;
+            }
+            ASSERT_EQ(buffer.xrgb, bufferModel) << "step " << step << " action " << action;
+            ASSERT_EQ(window.xrgb, windowModel) << "step " << step << " action " << action;
+            if (random() % 2 == 0) {
+                const DirtyRect marked = window.TakeDirty();
+                for (int i = 0; i < width * height; ++i) {
+                    const int x = i % width;
+                    const int y = i / width;
+                    const bool inside = x >= marked.left && x < marked.right && y >= marked.top && y < marked.bottom;
+                    ASSERT_TRUE(shown[i] == window.xrgb[i] || inside)
+                        << "step " << step << ": pixel (" << x << ", " << y << ") changed unmarked";
+                }
+                shown = window.xrgb;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -175,6 +175,61 @@ void CopyChangedRows(Surface& destination, const AxisSpan& rows, const Surface& 
     }
 }
 
+DirtyRect Union(const DirtyRect& a, const DirtyRect& b) {
+    if (a.Empty()) {
+        return b;
+    }
+    if (b.Empty()) {
+        return a;
+    }
+    return DirtyRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                     std::max(a.bottom, b.bottom)};
+}
+
+// A fill of a whole 32-bit surface. When the surface is known to be this colour everywhere but
+// where it was drawn on since the last such fill, only that part is filled (and marked).
+void ClearWholeSurface(Surface& target, std::uint32_t colour) {
+    const DirtyRect area = target.clearKnown && target.clearColour == colour
+                               ? target.drawnSinceClear
+                               : DirtyRect{0, 0, target.width, target.height};
+    if (!area.Empty()) {
+        target.MarkDirty(area.left, area.top, area.right, area.bottom);
+        if (area.left == 0 && area.right == target.width) {
+            // Whole rows are contiguous: one run over the block instead of one per row.
+            kernels::FillRow(&target.xrgb[At(target, 0, area.top)], target.width * (area.bottom - area.top), colour);
+        } else {
+            for (int row = area.top; row < area.bottom; ++row) {
+                kernels::FillRow(&target.xrgb[At(target, area.left, row)], area.right - area.left, colour);
+            }
+        }
+    }
+    target.clearKnown = true;
+    target.clearColour = colour;
+    target.drawnSinceClear = DirtyRect{};
+}
+
+// A 1:1 copy of one whole 32-bit surface onto another of its size, as a back buffer is shown.
+// Where both are known to be one clear colour outside their drawn areas, the pixels outside
+// both areas are equal already; within them only the pixels that differ are written and
+// marked. Afterwards the destination knows what the source knew: they are the same pixels.
+void CopyWholeSurface(Surface& destination, const Surface& source) {
+    DirtyRect area{0, 0, destination.width, destination.height};
+    if (source.clearKnown && destination.clearKnown && source.clearColour == destination.clearColour) {
+        area = Union(source.drawnSinceClear, destination.drawnSinceClear);
+    }
+    const int width = area.right - area.left;
+    for (int row = area.top; row < area.bottom && width > 0; ++row) {
+        const kernels::ChangedSpan changed = kernels::CopyChangedXrgbRow(
+            &destination.xrgb[At(destination, area.left, row)], &source.xrgb[At(source, area.left, row)], width);
+        if (!changed.Empty()) {
+            destination.MarkDirty(area.left + changed.first, row, area.left + changed.last, row + 1);
+        }
+    }
+    destination.clearKnown = source.clearKnown;
+    destination.clearColour = source.clearColour;
+    destination.drawnSinceClear = source.drawnSinceClear;
+}
+
 // Destination pixels of one axis of a stretched copy that land inside both surfaces, each
 // with the source pixel it samples (nearest neighbour, taken at the destination pixel's centre).
 struct AxisMap {
@@ -262,6 +317,10 @@ void FillSurface(Surface& target, const RECT& rect, std::uint32_t xrgb) {
     if (left >= right || top >= bottom) {
         return;
     }
+    if (target.bitsPerPixel == 32 && left == 0 && top == 0 && right == target.width && bottom == target.height) {
+        ClearWholeSurface(target, xrgb & 0x00FFFFFFu);
+        return;
+    }
     target.MarkDirty(left, top, right, bottom);
     const int count = right - left;
     if (target.bitsPerPixel == 8) {
@@ -299,7 +358,12 @@ void CopySurface(Surface& destination, int x, int y, int width, int height, cons
         if (ClipAxis(x, width, destination.width, sourceX, source.width, columns) &&
             ClipAxis(y, height, destination.height, sourceY, source.height, rows)) {
             if (WholeXrgbRows(destination, columns, source)) {
-                CopyChangedRows(destination, rows, source);
+                if (rows.destination == 0 && rows.source == 0 && rows.count == destination.height &&
+                    rows.count == source.height) {
+                    CopyWholeSurface(destination, source);
+                } else {
+                    CopyChangedRows(destination, rows, source);
+                }
                 return;
             }
             destination.MarkDirty(columns.destination, rows.destination, columns.destination + columns.count,

@@ -201,13 +201,18 @@ std::shared_ptr<Surface> SurfaceOfDc(HDC surface) {
         return nullptr;
     }
     if (object->windowPixels) {
+        object->windowPixels->Forget();
         return object->windowPixels;
     }
     if (object->bitmap == state.defaultBitmap) {
         return nullptr;
     }
     BitmapObject* bitmap = state.table.Find<BitmapObject>(object->bitmap);
-    return bitmap ? bitmap->pixels : nullptr;
+    if (bitmap == nullptr || bitmap->pixels == nullptr) {
+        return nullptr;
+    }
+    bitmap->pixels->Forget();
+    return bitmap->pixels;
 }
 
 HBITMAP CreateIndexedBitmap(Surface picture) {
@@ -228,7 +233,11 @@ HBITMAP CreateIndexedBitmap(Surface picture) {
 
 std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap) {
     BitmapObject* object = State().table.Find<BitmapObject>(bitmap);
-    return object ? object->pixels : nullptr;
+    if (object == nullptr || object->pixels == nullptr) {
+        return nullptr;
+    }
+    object->pixels->Forget();
+    return object->pixels;
 }
 
 HBRUSH CreateSolidBrushXrgb(std::uint32_t xrgb) {

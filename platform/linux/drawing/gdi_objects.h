@@ -13,7 +13,8 @@ namespace standin {
 // A surface handle that draws straight onto `surface` (a window's own pixels).
 HDC CreateSurfaceDc(std::shared_ptr<Surface> surface);
 // The pixels a surface handle draws on now (its selected picture, or the window's pixels);
-// null for an unknown handle or a memory surface with no picture selected.
+// null for an unknown handle or a memory surface with no picture selected. The caller may
+// write them directly, so what fills and copies knew of them (Surface::clearKnown) is dropped.
 std::shared_ptr<Surface> SurfaceOfDc(HDC surface);
 // A picture handle over an 8-bit surface, as LoadImageA makes from a stored picture.
 HBITMAP CreateIndexedBitmap(Surface picture);

@@ -16,6 +16,17 @@ std::size_t PixelCount(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
 
+void Unite(DirtyRect& into, const DirtyRect& area) {
+    if (into.Empty()) {
+        into = area;
+        return;
+    }
+    into.left = std::min(into.left, area.left);
+    into.top = std::min(into.top, area.top);
+    into.right = std::max(into.right, area.right);
+    into.bottom = std::max(into.bottom, area.bottom);
+}
+
 }  // namespace
 
 Surface Surface::MakeXrgb(int width, int height) {
@@ -57,6 +68,7 @@ void Surface::Resize(int newWidth, int newHeight) {
     width = newWidth;
     height = newHeight;
     dirty = DirtyRect{0, 0, width, height};
+    Forget();
 }
 
 void Surface::MarkDirty(int left, int top, int right, int bottom) {
@@ -67,14 +79,9 @@ void Surface::MarkDirty(int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) {
         return;
     }
-    if (dirty.Empty()) {
-        dirty = DirtyRect{left, top, right, bottom};
-        return;
-    }
-    dirty.left = std::min(dirty.left, left);
-    dirty.top = std::min(dirty.top, top);
-    dirty.right = std::max(dirty.right, right);
-    dirty.bottom = std::max(dirty.bottom, bottom);
+    const DirtyRect area{left, top, right, bottom};
+    Unite(dirty, area);
+    Unite(drawnSinceClear, area);
 }
 
 DirtyRect Surface::TakeDirty() {

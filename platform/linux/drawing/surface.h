@@ -37,6 +37,16 @@ struct Surface {
     DirtyRect dirty;
     void MarkDirty(int left, int top, int right, int bottom);  // clipped to the surface
     DirtyRect TakeDirty();                                     // and start afresh
+
+    // What fills and copies of the whole surface may rely on: every pixel outside
+    // `drawnSinceClear` is `clearColour`. A fill of the whole surface establishes it and every
+    // MarkDirty widens the area, so a back buffer that is cleared, drawn on and shown every
+    // frame touches only what was drawn, not the whole screen. Anything that writes pixels
+    // without marking them must call Forget() first.
+    bool clearKnown = false;
+    std::uint32_t clearColour = 0;
+    DirtyRect drawnSinceClear;
+    void Forget() { clearKnown = false; }
 };
 
 }  // namespace standin

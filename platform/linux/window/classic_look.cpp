@@ -64,6 +64,7 @@ void FocusRect(Surface& surface, const RECT& rect) {
     if (surface.bitsPerPixel != 32) {
         return;
     }
+    surface.MarkDirty(rect.left, rect.top, rect.right, rect.bottom);
     auto dot = [&](int x, int y) {
         if (x >= 0 && y >= 0 && x < surface.width && y < surface.height && ((x + y) & 1) == 0) {
             surface.xrgb[static_cast<std::size_t>(y) * surface.width + x] = DarkShadow;

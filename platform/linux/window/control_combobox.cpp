@@ -171,6 +171,7 @@ bool ListScrolls(const ComboState& state) {
 
 void PaintListScrollBar(Surface& pixels, const ComboState& state, const RECT& area) {
     const int arrow = std::min(ListScrollWidth, (area.bottom - area.top) / 2);
+    pixels.MarkDirty(area.left, area.top, area.right, area.bottom);
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
             if (x >= 0 && y >= 0 && x < pixels.width && y < pixels.height) {

@@ -120,6 +120,7 @@ WORD CodeOfPart(Part part) {
 void Dither(Surface& pixels, const RECT& rect, std::uint32_t colour) {
     RECT box{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, pixels.width),
              std::min<LONG>(rect.bottom, pixels.height)};
+    pixels.MarkDirty(box.left, box.top, box.right, box.bottom);
     for (int y = box.top; y < box.bottom; ++y) {
         for (int x = box.left; x < box.right; ++x) {
             pixels.xrgb[static_cast<std::size_t>(y) * pixels.width + x] = ((x + y) & 1) != 0 ? colour : look::Face;

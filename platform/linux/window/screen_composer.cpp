@@ -40,6 +40,7 @@ void CopyClient(Surface& screen, const Surface& pixels, POINT origin, const RECT
     if (Empty(box) || pixels.bitsPerPixel != 32) {
         return;
     }
+    screen.MarkDirty(box.left, box.top, box.right, box.bottom);
     for (int y = box.top; y < box.bottom; ++y) {
         const std::uint32_t* from =
             pixels.xrgb.data() + static_cast<std::size_t>(y - origin.y) * pixels.width + (box.left - origin.x);
