@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace {
@@ -10,6 +12,8 @@ struct TailCase {
     const char* commandLine;
     const char* tail;
 };
+
+void PrintTo(const TailCase& c, std::ostream* out) { *out << '"' << c.commandLine << '"'; }
 
 class CommandTail : public testing::TestWithParam<TailCase> {};
 
@@ -45,6 +49,10 @@ struct RequestCase {
     LaunchKind kind;
     DWORD windowNumber;
 };
+
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << '"' << c.tail << '"' << (c.isWindows95Family ? " (95 family)" : "");
+}
 
 class LaunchRequestScan : public testing::TestWithParam<RequestCase> {};
 

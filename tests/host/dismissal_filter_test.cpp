@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 
 #include "host/saver_host_state.h"
@@ -56,6 +58,10 @@ struct TravelCase {
     bool closes;
 };
 
+void PrintTo(const TravelCase& c, std::ostream* out) {
+    *out << "(" << c.baseline.x << "," << c.baseline.y << ") to (" << c.pointer.x << "," << c.pointer.y << ")";
+}
+
 class MouseTravel : public DismissalFilterTest, public testing::WithParamInterface<TravelCase> {};
 
 TEST_P(MouseTravel, ClosesOnlyBeyondFourPixelsSummedOverBothAxes) {
@@ -102,6 +108,8 @@ struct MessageCase {
     WPARAM wParam;
     bool closes;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
 
 class InputMessages : public DismissalFilterTest, public testing::WithParamInterface<MessageCase> {};
 

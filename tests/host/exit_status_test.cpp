@@ -1,5 +1,7 @@
 // The real program, started as the platform's display settings would start it.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +67,15 @@ struct RefusedCase {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    for (const std::string& argument : c.arguments) {
+        *out << '"' << argument << "\" ";
+    }
+    for (const std::string& setting : c.environment) {
+        *out << setting << ' ';
+    }
+}
 
 class RefusedStart : public testing::TestWithParam<RefusedCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "host/dismissal_filter.h"
@@ -192,6 +194,8 @@ struct RegistryCase {
     std::vector<std::uint8_t> data;
     bool password;
 };
+
+void PrintTo(const RegistryCase& c, std::ostream* out) { *out << c.name; }
 
 class VerifierLoading : public testing::TestWithParam<RegistryCase> {
 protected:

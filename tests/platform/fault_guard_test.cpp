@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -94,6 +96,8 @@ struct SignalCase {
     GuardedActivity activity;
     DWORD code;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class FaultGuardSignals : public testing::TestWithParam<SignalCase> {};
 

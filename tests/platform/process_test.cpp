@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct JoinCase {
     std::vector<std::string> arguments;
     std::string line;
 };
+
+void PrintTo(const JoinCase& c, std::ostream* out) { *out << c.line; }
 
 class CommandLineJoin : public testing::TestWithParam<JoinCase> {};
 
