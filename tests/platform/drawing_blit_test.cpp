@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/gdi_objects.h"
+#include "replayable_seeds.h"
 
 namespace {
 
@@ -148,15 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StretchBltClipping,
                          });
 
 TEST(StretchBlt, RandomOneToOneCopiesMatchTheReference) {
-    std::vector<std::uint32_t> seeds;
-    if (const char* replay = std::getenv("GLIMMERKINS_BLIT_SEED")) {
-        seeds.push_back(static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10)));
-    } else {
-        for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-            seeds.push_back(seed);
-        }
-    }
-    for (std::uint32_t seed : seeds) {
+    for (std::uint32_t seed : ReplayableSeeds("GLIMMERKINS_BLIT_SEED", 300)) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay with GLIMMERKINS_BLIT_SEED=" << seed << ")");
         std::mt19937 random(seed);
         auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };

@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "platform/linux/drawing/pixel_kernels.h"
+#include "replayable_seeds.h"
 
 namespace {
 
 using namespace standin::kernels;
 
-std::vector<std::uint32_t> Seeds() {
-    if (const char* replay = std::getenv("GLIMMERKINS_KERNEL_SEED")) {
-        return {static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10))};
-    }
-    std::vector<std::uint32_t> seeds;
-    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        seeds.push_back(seed);
-    }
-    return seeds;
-}
+std::vector<std::uint32_t> Seeds() { return ReplayableSeeds("GLIMMERKINS_KERNEL_SEED", 200); }
 
 // Lengths around the eight-wide unrolled body and its tail, offsets that misalign both ends.
 const int Lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 63, 160, 641};

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/text.h"
+#include "replayable_seeds.h"
 
 namespace {
 
@@ -116,15 +116,7 @@ TEST(SurfaceDirty, AWholeSurfaceCopyMarksOnlyThePixelsThatChanged) {
 // step both surfaces hold exactly what plain per-pixel operations give, and every window pixel
 // that changed since the display last looked lies inside the area marked as changed.
 TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
-    std::vector<std::uint32_t> seeds;
-    if (const char* replay = std::getenv("GLIMMERKINS_BLIT_SEED")) {
-        seeds.push_back(static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10)));
-    } else {
-        for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-            seeds.push_back(seed);
-        }
-    }
-    for (std::uint32_t seed : seeds) {
+    for (std::uint32_t seed : ReplayableSeeds("GLIMMERKINS_BLIT_SEED", 200)) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay with GLIMMERKINS_BLIT_SEED=" << seed << ")");
         std::mt19937 random(seed);
         auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
