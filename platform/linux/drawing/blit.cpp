@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "platform/linux/drawing/pixel_kernels.h"
@@ -173,17 +172,6 @@ void CopyChangedRows(Surface& destination, const AxisSpan& rows, const Surface& 
             destination.MarkDirty(changed.first, rows.destination + row, changed.last, rows.destination + row + 1);
         }
     }
-}
-
-DirtyRect Union(const DirtyRect& a, const DirtyRect& b) {
-    if (a.Empty()) {
-        return b;
-    }
-    if (b.Empty()) {
-        return a;
-    }
-    return DirtyRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                     std::max(a.bottom, b.bottom)};
 }
 
 // A fill of a whole 32-bit surface. When the surface is known to be this colour everywhere but

@@ -16,18 +16,18 @@ std::size_t PixelCount(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
 
-void Unite(DirtyRect& into, const DirtyRect& area) {
-    if (into.Empty()) {
-        into = area;
-        return;
-    }
-    into.left = std::min(into.left, area.left);
-    into.top = std::min(into.top, area.top);
-    into.right = std::max(into.right, area.right);
-    into.bottom = std::max(into.bottom, area.bottom);
-}
-
 }  // namespace
+
+DirtyRect Union(const DirtyRect& a, const DirtyRect& b) {
+    if (a.Empty()) {
+        return b;
+    }
+    if (b.Empty()) {
+        return a;
+    }
+    return DirtyRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                     std::max(a.bottom, b.bottom)};
+}
 
 Surface Surface::MakeXrgb(int width, int height) {
     Surface surface;
@@ -80,8 +80,8 @@ void Surface::MarkDirty(int left, int top, int right, int bottom) {
         return;
     }
     const DirtyRect area{left, top, right, bottom};
-    Unite(dirty, area);
-    Unite(drawnSinceClear, area);
+    dirty = Union(dirty, area);
+    drawnSinceClear = Union(drawnSinceClear, area);
 }
 
 DirtyRect Surface::TakeDirty() {

@@ -18,6 +18,9 @@ struct DirtyRect {
     bool Empty() const { return right <= left || bottom <= top; }
 };
 
+// The smallest rectangle that holds both (an empty one adds nothing).
+DirtyRect Union(const DirtyRect& a, const DirtyRect& b);
+
 struct Surface {
     int width = 0;
     int height = 0;
