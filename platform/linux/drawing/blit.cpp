@@ -159,18 +159,31 @@ bool WholeXrgbRows(const Surface& destination, const AxisSpan& columns, const Su
            columns.source == 0 && columns.count == destination.width && columns.count == source.width;
 }
 
-// Whole rows from one 32-bit surface to another of its width: how a back buffer is shown in a
-// window, every frame. From one frame to the next most of it is the same, so only the pixels
-// that differ are written and marked, and the display pushes just those to the screen.
-void CopyChangedRows(Surface& destination, const AxisSpan& rows, const Surface& source) {
-    const int width = destination.width;
+// Rows from one 32-bit surface to another, as a back buffer is shown in a window every frame.
+// From one frame to the next most of it is the same, so only the pixels that differ are
+// written and marked, and the display pushes just those to the screen.
+void CopyChangedRows(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
     for (int row = 0; row < rows.count; ++row) {
-        const kernels::ChangedSpan changed =
-            kernels::CopyChangedXrgbRow(&destination.xrgb[At(destination, 0, rows.destination + row)],
-                                        &source.xrgb[At(source, 0, rows.source + row)], width);
+        const kernels::ChangedSpan changed = kernels::CopyChangedXrgbRow(
+            &destination.xrgb[At(destination, columns.destination, rows.destination + row)],
+            &source.xrgb[At(source, columns.source, rows.source + row)], columns.count);
         if (!changed.Empty()) {
-            destination.MarkDirty(changed.first, rows.destination + row, changed.last, rows.destination + row + 1);
+            destination.MarkDirty(columns.destination + changed.first, rows.destination + row,
+                                  columns.destination + changed.last, rows.destination + row + 1);
         }
+    }
+}
+
+// Fills and marks an area of a 32-bit surface that lies inside it.
+void FillXrgbArea(Surface& target, const DirtyRect& area, std::uint32_t colour) {
+    target.MarkDirty(area.left, area.top, area.right, area.bottom);
+    if (area.left == 0 && area.right == target.width) {
+        // Whole rows are contiguous: one run over the block instead of one per row.
+        kernels::FillRow(&target.xrgb[At(target, 0, area.top)], target.width * (area.bottom - area.top), colour);
+        return;
+    }
+    for (int row = area.top; row < area.bottom; ++row) {
+        kernels::FillRow(&target.xrgb[At(target, area.left, row)], area.right - area.left, colour);
     }
 }
 
@@ -181,15 +194,7 @@ void ClearWholeSurface(Surface& target, std::uint32_t colour) {
                                ? target.drawnSinceClear
                                : DirtyRect{0, 0, target.width, target.height};
     if (!area.Empty()) {
-        target.MarkDirty(area.left, area.top, area.right, area.bottom);
-        if (area.left == 0 && area.right == target.width) {
-            // Whole rows are contiguous: one run over the block instead of one per row.
-            kernels::FillRow(&target.xrgb[At(target, 0, area.top)], target.width * (area.bottom - area.top), colour);
-        } else {
-            for (int row = area.top; row < area.bottom; ++row) {
-                kernels::FillRow(&target.xrgb[At(target, area.left, row)], area.right - area.left, colour);
-            }
-        }
+        FillXrgbArea(target, area, colour);
     }
     target.clearKnown = true;
     target.clearColour = colour;
@@ -205,13 +210,10 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
     if (source.clearKnown && destination.clearKnown && source.clearColour == destination.clearColour) {
         area = Union(source.drawnSinceClear, destination.drawnSinceClear);
     }
-    const int width = area.right - area.left;
-    for (int row = area.top; row < area.bottom && width > 0; ++row) {
-        const kernels::ChangedSpan changed = kernels::CopyChangedXrgbRow(
-            &destination.xrgb[At(destination, area.left, row)], &source.xrgb[At(source, area.left, row)], width);
-        if (!changed.Empty()) {
-            destination.MarkDirty(area.left + changed.first, row, area.left + changed.last, row + 1);
-        }
+    if (!area.Empty()) {
+        const int width = area.right - area.left;
+        CopyChangedRows(destination, AxisSpan{area.left, area.left, width},
+                        AxisSpan{area.top, area.top, area.bottom - area.top}, source);
     }
     destination.clearKnown = source.clearKnown;
     destination.clearColour = source.clearColour;
@@ -309,23 +311,15 @@ void FillSurface(Surface& target, const RECT& rect, std::uint32_t xrgb) {
         ClearWholeSurface(target, xrgb & 0x00FFFFFFu);
         return;
     }
-    target.MarkDirty(left, top, right, bottom);
-    const int count = right - left;
     if (target.bitsPerPixel == 8) {
+        target.MarkDirty(left, top, right, bottom);
         const std::uint8_t index = NearestIndex(target.palette, xrgb & 0x00FFFFFFu);
         for (int row = top; row < bottom; ++row) {
-            std::memset(&target.indices[At(target, left, row)], index, static_cast<std::size_t>(count));
+            std::memset(&target.indices[At(target, left, row)], index, static_cast<std::size_t>(right - left));
         }
         return;
     }
-    if (left == 0 && right == target.width) {
-        // Whole rows are contiguous: one run over the block instead of one per row.
-        kernels::FillRow(&target.xrgb[At(target, 0, top)], count * (bottom - top), xrgb & 0x00FFFFFFu);
-        return;
-    }
-    for (int row = top; row < bottom; ++row) {
-        kernels::FillRow(&target.xrgb[At(target, left, row)], count, xrgb & 0x00FFFFFFu);
-    }
+    FillXrgbArea(target, DirtyRect{left, top, right, bottom}, xrgb & 0x00FFFFFFu);
 }
 
 void CopySurface(Surface& destination, int x, int y, int width, int height, const Surface& source, int sourceX,
@@ -350,7 +344,7 @@ void CopySurface(Surface& destination, int x, int y, int width, int height, cons
                     rows.count == source.height) {
                     CopyWholeSurface(destination, source);
                 } else {
-                    CopyChangedRows(destination, rows, source);
+                    CopyChangedRows(destination, columns, rows, source);
                 }
                 return;
             }
