@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 
+#include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/png_file.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/platform_state.h"
@@ -25,9 +25,6 @@ using Verb = ScriptCommand::Verb;
 
 HeadlessDisplay::HeadlessDisplay(Clock& clock, int width, int height, std::vector<ScriptCommand> script)
     : clock_(clock), width_(width), height_(height), script_(std::move(script)) {
-    while (next_ < script_.size() && script_[next_].verb == Verb::Clock) {
-        ++next_;
-    }
     while (next_ < script_.size() && (script_[next_].verb == Verb::Host || script_[next_].verb == Verb::Clock)) {
         const ScriptCommand& host = script_[next_];
         if (host.verb == Verb::Host) {
@@ -199,11 +196,7 @@ std::vector<MSG> HeadlessDisplay::ForeignWindowMessages(HWND window) const {
 Surface HeadlessDisplay::Screen() const {
     Surface screen = Surface::MakeXrgb(width_, height_);
     for (const auto& [id, window] : foreign_) {
-        int w = std::min(window.width, width_);
-        int h = std::min(window.height, height_);
-        for (int y = 0; y < h; ++y) {
-            std::fill_n(screen.xrgb.data() + static_cast<std::size_t>(y) * width_, w, OtherProgramColour);
-        }
+        FillSurface(screen, RECT{0, 0, window.width, window.height}, OtherProgramColour);
     }
     ComposeWindows(screen);
     return screen;

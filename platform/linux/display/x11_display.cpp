@@ -804,6 +804,14 @@ void X11Display::SetTitle(const Mirror& mirror, const std::string& title) {
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 
+void X11Display::Ungrab(Mirror& mirror) {
+    if (mirror.grabbed) {
+        XUngrabKeyboard(display_, CurrentTime);
+        XUngrabPointer(display_, CurrentTime);
+        mirror.grabbed = false;
+    }
+}
+
 void X11Display::Grab(Mirror& mirror) {
     XSync(display_, False);
     bool keyboard = false;
@@ -837,11 +845,7 @@ void X11Display::SyncMirror(HWND window, Mirror& mirror) {
     }
     if (!ours->visible) {
         if (mirror.mapped && mirror.xwindow != 0) {
-            if (mirror.grabbed) {
-                XUngrabKeyboard(display_, CurrentTime);
-                XUngrabPointer(display_, CurrentTime);
-                mirror.grabbed = false;
-            }
+            Ungrab(mirror);
             XUnmapWindow(display_, mirror.xwindow);
         }
         mirror.mapped = false;
@@ -1038,11 +1042,7 @@ void X11Display::DestroyXWindow(Mirror& mirror) {
     if (mirror.xwindow == 0) {
         return;
     }
-    if (mirror.grabbed) {
-        XUngrabKeyboard(display_, CurrentTime);
-        XUngrabPointer(display_, CurrentTime);
-        mirror.grabbed = false;
-    }
+    Ungrab(mirror);
     x11::ErrorTrap trap(display_);  // a preview's window may have gone with its host
     XDestroyWindow(display_, mirror.xwindow);
     mirror.xwindow = 0;

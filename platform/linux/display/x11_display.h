@@ -80,6 +80,7 @@ private:
     bool CreateXWindow(HWND window, Mirror& mirror);
     void SetTitle(const Mirror& mirror, const std::string& title);
     void Grab(Mirror& mirror);
+    void Ungrab(Mirror& mirror);  // gives back the keyboard and pointer it holds, if any
     void PushPixels(HWND window, Mirror& mirror);
     bool NeedsPresent() const;
     void DestroyXWindow(Mirror& mirror);
