@@ -39,14 +39,6 @@ private:
 
 OpenKeyTable openKeys;
 
-std::string Lowered(const char* text) {
-    std::string lower = text ? text : "";
-    for (char& c : lower) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return lower;
-}
-
 }  // namespace
 }  // namespace standin
 
@@ -97,7 +89,7 @@ LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWO
     } else {
         return ERROR_INVALID_HANDLE;
     }
-    auto found = values->find(standin::Lowered(valueName));
+    auto found = values->find(standin::ValueKey(valueName ? valueName : ""));
     if (found == values->end()) {
         return ERROR_FILE_NOT_FOUND;
     }

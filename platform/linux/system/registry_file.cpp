@@ -13,14 +13,6 @@ namespace {
 constexpr std::string_view Header = "REGEDIT4";
 constexpr std::string_view CurrentUser = "HKEY_CURRENT_USER";
 
-std::string Lowered(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return lower;
-}
-
 bool StartsWithName(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
 }
@@ -344,9 +336,9 @@ RegistryKeySnapshot RegistryDocument::Key(const std::string& keyPath) const {
         }
         if (entry.isValue && SameName(entry.keyPath, path)) {
             if (!entry.name.empty() && entry.name.front() == '\0') {
-                snapshot.values.erase(Lowered(entry.name.substr(1)));
+                snapshot.values.erase(ValueKey(entry.name.substr(1)));
             } else {
-                snapshot.values[Lowered(entry.name)] = entry.value;
+                snapshot.values[ValueKey(entry.name)] = entry.value;
             }
         }
     }
@@ -458,9 +450,17 @@ RegistryKeySnapshot ReadRegistryKey(const std::string& keyPath) {
     return RegistryDocument(file.bytes).Key(keyPath);
 }
 
+std::string ValueKey(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return lower;
+}
+
 std::optional<RegistryValue> ReadRegistryValue(const std::string& keyPath, const std::string& name) {
     RegistryKeySnapshot key = ReadRegistryKey(keyPath);
-    auto found = key.values.find(Lowered(name));
+    auto found = key.values.find(ValueKey(name));
     if (found == key.values.end()) {
         return std::nullopt;
     }

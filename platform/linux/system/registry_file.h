@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -41,6 +42,9 @@ std::filesystem::path RegistryFilePath();
 bool WriteRegistryValue(const std::string& keyPath, const std::string& name, DWORD type,
                         std::span<const std::uint8_t> data, std::string& error);
 std::optional<RegistryValue> ReadRegistryValue(const std::string& keyPath, const std::string& name);
+
+// The name a value is held under in a snapshot: names are compared without regard to case.
+std::string ValueKey(std::string_view name);
 
 // What the stand-in's registry functions see: whether the key exists (it has its own
 // section or one below it) and its values by lower-cased name.
