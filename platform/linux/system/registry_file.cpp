@@ -74,6 +74,19 @@ std::string_view SkipBlanks(std::string_view text) {
     return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
+// Hex digits as a number; callers bound the length, so it cannot overflow.
+std::optional<std::uint32_t> HexNumber(std::string_view digits) {
+    std::uint32_t number = 0;
+    for (char c : digits) {
+        int digit = HexDigit(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        number = number * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return number;
+}
+
 std::optional<std::vector<std::uint8_t>> HexList(std::string_view list) {
     std::vector<std::uint8_t> bytes;
     list = TrimBlanks(list);
@@ -87,15 +100,11 @@ std::optional<std::vector<std::uint8_t>> HexList(std::string_view list) {
         if (item.empty() || item.size() > 2) {
             return std::nullopt;
         }
-        int value = 0;
-        for (char c : item) {
-            int digit = HexDigit(c);
-            if (digit < 0) {
-                return std::nullopt;
-            }
-            value = value * 16 + digit;
+        std::optional<std::uint32_t> value = HexNumber(item);
+        if (!value) {
+            return std::nullopt;
         }
-        bytes.push_back(static_cast<std::uint8_t>(value));
+        bytes.push_back(static_cast<std::uint8_t>(*value));
         if (comma == std::string_view::npos) {
             return bytes;
         }
@@ -145,14 +154,11 @@ bool ParseValueLine(std::string_view line, std::string& name, RegistryValue& val
         if (digits.empty() || digits.size() > 8) {
             return false;
         }
-        std::uint32_t number = 0;
-        for (char c : digits) {
-            int digit = HexDigit(c);
-            if (digit < 0) {
-                return false;
-            }
-            number = number * 16 + static_cast<std::uint32_t>(digit);
+        std::optional<std::uint32_t> parsed = HexNumber(digits);
+        if (!parsed) {
+            return false;
         }
+        const std::uint32_t number = *parsed;
         value.type = REG_DWORD;
         value.data = {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
                       static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
@@ -166,15 +172,11 @@ bool ParseValueLine(std::string_view line, std::string& name, RegistryValue& val
         if (close == std::string_view::npos || close == 4 || close > 12) {
             return false;
         }
-        std::uint32_t type = 0;
-        for (char c : rest.substr(4, close - 4)) {
-            int digit = HexDigit(c);
-            if (digit < 0) {
-                return false;
-            }
-            type = type * 16 + static_cast<std::uint32_t>(digit);
+        std::optional<std::uint32_t> type = HexNumber(rest.substr(4, close - 4));
+        if (!type) {
+            return false;
         }
-        value.type = type;
+        value.type = *type;
         rest.remove_prefix(close + 2);
     } else {
         return false;
@@ -198,6 +200,10 @@ std::string QuotedText(std::string_view text) {
     return quoted + "\"";
 }
 
+bool Writable(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 std::string FormatValueLine(const std::string& name, DWORD type, std::span<const std::uint8_t> data) {
     std::string line = name.empty() ? std::string("@") : QuotedText(name);
     line += '=';
@@ -211,7 +217,7 @@ std::string FormatValueLine(const std::string& name, DWORD type, std::span<const
     // A text goes in quotes when it reads back the same: one closing zero, no line breaks.
     if (type == REG_SZ && !data.empty() && data.back() == 0) {
         std::string_view text(reinterpret_cast<const char*>(data.data()), data.size() - 1);
-        if (text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos) {
+        if (Writable(text)) {
             return line + QuotedText(text);
         }
     }
@@ -228,10 +234,6 @@ std::string FormatValueLine(const std::string& name, DWORD type, std::span<const
         line += byte;
     }
     return line;
-}
-
-bool Writable(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
 }  // namespace
