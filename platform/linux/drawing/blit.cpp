@@ -100,15 +100,6 @@ private:
     std::uint8_t lastIndex_ = 0;
 };
 
-bool Consistent(const Surface& surface) {
-    const std::size_t pixels = static_cast<std::size_t>(std::max(surface.width, 0)) *
-                               static_cast<std::size_t>(std::max(surface.height, 0));
-    if (surface.bitsPerPixel == 8) {
-        return surface.indices.size() >= pixels;
-    }
-    return surface.bitsPerPixel == 32 && surface.xrgb.size() >= pixels;
-}
-
 // A small picture dropped at a random place on a large surface lands on rows that are not in
 // the cache, and each row's misses would otherwise be waited for one after another. Asking
 // for the row a few ahead while converting this one halves the cost there (measured at
@@ -297,7 +288,7 @@ std::uint8_t NearestIndex(const std::array<std::uint32_t, 256>& palette, std::ui
 }
 
 void FillSurface(Surface& target, const RECT& rect, std::uint32_t xrgb) {
-    if (!Consistent(target)) {
+    if (!target.HoldsPixels()) {
         return;
     }
     const int left = static_cast<int>(std::max<Wide>(rect.left, 0));
@@ -324,7 +315,7 @@ void FillSurface(Surface& target, const RECT& rect, std::uint32_t xrgb) {
 
 void CopySurface(Surface& destination, int x, int y, int width, int height, const Surface& source, int sourceX,
                  int sourceY, int sourceWidth, int sourceHeight) {
-    if (!Consistent(destination) || !Consistent(source) || width == 0 || height == 0 || sourceWidth == 0 ||
+    if (!destination.HoldsPixels() || !source.HoldsPixels() || width == 0 || height == 0 || sourceWidth == 0 ||
         sourceHeight == 0) {
         return;
     }

@@ -30,17 +30,10 @@ std::string SystemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-bool Consistent(const Surface& surface) {
-    const std::size_t pixels = static_cast<std::size_t>(surface.width) * static_cast<std::size_t>(surface.height);
-    return surface.width > 0 && surface.height > 0 &&
-           ((surface.bitsPerPixel == 32 && surface.xrgb.size() >= pixels) ||
-            (surface.bitsPerPixel == 8 && surface.indices.size() >= pixels));
-}
-
 }  // namespace
 
 bool WritePng(const Surface& surface, const std::string& path, std::string& error) {
-    if (!Consistent(surface)) {
+    if (surface.width <= 0 || surface.height <= 0 || !surface.HoldsPixels()) {
         error = "cannot write an empty picture to " + path;
         return false;
     }

@@ -90,6 +90,14 @@ DirtyRect Surface::TakeDirty() {
     return taken;
 }
 
+bool Surface::HoldsPixels() const {
+    const std::size_t pixels = PixelCount(NonNegative(width), NonNegative(height));
+    if (bitsPerPixel == 8) {
+        return indices.size() >= pixels;
+    }
+    return bitsPerPixel == 32 && xrgb.size() >= pixels;
+}
+
 std::uint32_t Surface::PixelXrgb(int x, int y) const {
     // Outside the surface there is no colour; black keeps callers that probe edges simple.
     if (x < 0 || y < 0 || x >= width || y >= height) {

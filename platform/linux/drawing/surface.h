@@ -33,6 +33,9 @@ struct Surface {
     static Surface MakeIndexed(int width, int height, const std::array<std::uint32_t, 256>& palette);
     void Resize(int newWidth, int newHeight);        // 32-bit only; keeps the overlapping pixels
     std::uint32_t PixelXrgb(int x, int y) const;     // colour at (x, y) whatever the depth
+    // Whether the pixel store is as large as the size says (false for an unknown depth): what
+    // every drawing function checks before it indexes rows.
+    bool HoldsPixels() const;
 
     // What was drawn since a display last took it, so that a real display pushes only the
     // changed part to the screen. Every drawing operation unions its area in (a copy of whole

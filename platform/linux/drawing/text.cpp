@@ -237,8 +237,7 @@ int Ascent(const TextStyle& style) {
 
 void DrawTextLine(Surface& target, const RECT& clip, int x, int top, std::string_view text, std::uint32_t xrgb,
                   const TextStyle& style) {
-    if (target.bitsPerPixel != 32 ||
-        target.xrgb.size() < static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height)) {
+    if (target.bitsPerPixel != 32 || !target.HoldsPixels()) {
         return;
     }
     SizedFace* face = Fonts().Face(style);
