@@ -58,27 +58,6 @@ static void MakeBackBufferReady() {
     }
 }
 
-// Moves one axis by the speed; a turn flips the direction and moves on to the next frame.
-// The position is not clamped at the limit. A negative speed moves away from the limits
-// for good; the position then saturates at the end of the 32-bit range instead of wrapping
-// round, so the frame stays out of sight rather than reappearing from the far side.
-static void MoveAxis(LONG& position, LONG& direction, LONG clientExtent, LONG frameExtent, LONG speed) {
-    const std::int64_t limit = ExactDifference(clientExtent, frameExtent);
-    if (direction != 0) {
-        position = SaturatingAdd(position, speed);
-        if (position >= limit) {
-            direction = 0;
-            BounceState.frameCounter.frameNumber += 1;
-        }
-    } else {
-        position = SaturatingSubtract(position, speed);
-        if (position <= 0) {
-            direction = 1;
-            BounceState.frameCounter.frameNumber += 1;
-        }
-    }
-}
-
 void BitmapBounceTick(const PictureSurface& titleBanner) {
     MakeBackBufferReady();
 
@@ -96,6 +75,11 @@ void BitmapBounceTick(const PictureSurface& titleBanner) {
     BlackOutBackBuffer();
 
     const LONG speed = SaverSettings.redrawSpeed;
-    MoveAxis(BounceState.positionX, BounceState.directionX, ClientArea.right, FrameWidth, speed);
-    MoveAxis(BounceState.positionY, BounceState.directionY, ClientArea.bottom, FrameHeight, speed);
+    // Each turn moves on to the next frame; a corner turns both axes and so skips one.
+    if (MoveAxis(BounceState.positionX, BounceState.directionX, ClientArea.right, FrameWidth, speed)) {
+        counter.frameNumber += 1;
+    }
+    if (MoveAxis(BounceState.positionY, BounceState.directionY, ClientArea.bottom, FrameHeight, speed)) {
+        counter.frameNumber += 1;
+    }
 }

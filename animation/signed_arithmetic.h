@@ -27,3 +27,26 @@ inline LONG SaturatingSubtract(LONG a, LONG b) {
 inline std::int64_t ExactDifference(LONG a, LONG b) {
     return std::int64_t{a} - b;
 }
+
+// Moves one axis of a bouncing picture by a step and flips the direction at a limit;
+// returns true on the tick that turns. The position is not clamped: the tick that turns
+// draws at the place that crossed the limit. The limit (client extent − picture extent) is
+// compared exactly, so no size can wrap it round, and a negative step moves away from the
+// limits for good, saturating at the end of the 32-bit range instead of wrapping round.
+inline bool MoveAxis(LONG& position, LONG& direction, LONG clientExtent, LONG pictureExtent, LONG step) {
+    const std::int64_t limit = ExactDifference(clientExtent, pictureExtent);
+    if (direction != 0) {
+        position = SaturatingAdd(position, step);
+        if (position >= limit) {
+            direction = 0;
+            return true;
+        }
+    } else {
+        position = SaturatingSubtract(position, step);
+        if (position <= 0) {
+            direction = 1;
+            return true;
+        }
+    }
+    return false;
+}
