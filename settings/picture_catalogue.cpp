@@ -15,7 +15,6 @@ constexpr UINT AddonCountString = 1112;
 constexpr int AddonCountTextSize = 5;  // at most 4 characters of count
 constexpr UINT FirstPictureNameString = 1008;
 constexpr UINT FirstModeNameString = 1017;
-constexpr int ModeCount = 3;
 constexpr DWORD BuiltInFrameSheetBitmap = 110;
 constexpr DWORD FirstAddonBitmapBase = 109;  // entry n is bitmap n + 109
 

@@ -6,11 +6,12 @@
 #include "settings/settings_store.h"
 
 constexpr int CatalogueCapacity = 10;
+constexpr int ModeCount = 3;
 
 struct PictureCatalogueRecord {
     LONG pictureCount = 0;
     char pictureNames[CatalogueCapacity][NameSlotSize] = {};
-    char modeNames[3][NameSlotSize] = {};
+    char modeNames[ModeCount][NameSlotSize] = {};
 };
 
 extern PictureCatalogueRecord PictureCatalogue;

@@ -72,7 +72,7 @@ LONG ReadSettings() {
     CopyTableName(SaverSettings.selectedBitmapName, PictureCatalogue.pictureNames, CatalogueCapacity,
                   SaverSettings.selectedBitmap);
     SaverSettings.selectedMode = ReadSelection(SelectedModeKey);
-    CopyTableName(SaverSettings.selectedModeName, PictureCatalogue.modeNames, 3, SaverSettings.selectedMode);
+    CopyTableName(SaverSettings.selectedModeName, PictureCatalogue.modeNames, ModeCount, SaverSettings.selectedMode);
     return 1;
 }
 

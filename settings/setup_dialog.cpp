@@ -22,7 +22,6 @@ constexpr WORD AboutDialogResource = 107;
 constexpr LONG SlowestSpeed = 1;
 constexpr LONG FastestSpeed = 10;
 constexpr LONG DefaultSpeed = 5;
-constexpr int ModeCount = 3;
 
 void FillList(HWND list, const char (*names)[NameSlotSize], LONG count) {
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
