@@ -4,18 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_require.h"
 #include "platform/linux/resources/resource_index.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 void CheckInside(const standin::ResourceIndex& index, const std::uint8_t* data, std::size_t size) {
     for (const standin::ResourceEntry& entry : index.Entries()) {
