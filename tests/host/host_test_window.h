@@ -2,9 +2,15 @@
 // procedure is the one under test, on a fresh headless display.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/saver_host_state.h"
+#include "platform/linux/system/modules.h"
+#include "platform/linux/system/registry_file.h"
 #include "platform/linux/testing/test_support.h"
 #include "platform/platform.h"
 
@@ -31,6 +37,19 @@ inline int CountPending(HWND window, UINT message) {
 // Shows the pointer again, so that a test can see whether the code under test hides it.
 inline void ShowPointer() {
     SetCursor(reinterpret_cast<HCURSOR>(static_cast<ULONG_PTR>(0x10)));
+}
+
+// Sets ScreenSaveUsePassword in the stand-in's registry to `data` of `type`.
+inline void WritePasswordSetting(DWORD type, const std::vector<std::uint8_t>& data) {
+    std::string error;
+    ASSERT_TRUE(standin::WriteRegistryValue("HKEY_CURRENT_USER\\Control Panel\\Desktop", "ScreenSaveUsePassword", type,
+                                            data, error))
+        << error;
+}
+
+// Offers `verifier` as the password component's check.
+inline void RegisterPasswordVerifier(VerifyScreenSavePwdProc verifier) {
+    standin::RegisterBuiltinComponent("PASSWORD.CPL", {{"VerifyScreenSavePwd", reinterpret_cast<FARPROC>(verifier)}});
 }
 
 }  // namespace hosttest

@@ -16,6 +16,7 @@
 namespace {
 
 using hosttest::CountPending;
+using hosttest::WritePasswordSetting;
 using standin::testing::AdvanceClock;
 using standin::testing::PendingMessages;
 using standin::testing::PointerHidden;
@@ -202,17 +203,9 @@ protected:
     void SetUp() override {
         standin::testing::UseHeadlessDisplay();
         SaverHostState.isWindows95Family = TRUE;
-        standin::RegisterBuiltinComponent("PASSWORD.CPL",
-                                          {{"VerifyScreenSavePwd", reinterpret_cast<FARPROC>(TestVerifier)}});
+        hosttest::RegisterPasswordVerifier(TestVerifier);
     }
 };
-
-void WritePasswordSetting(DWORD type, const std::vector<std::uint8_t>& data) {
-    std::string error;
-    ASSERT_TRUE(standin::WriteRegistryValue("HKEY_CURRENT_USER\\Control Panel\\Desktop", "ScreenSaveUsePassword", type,
-                                            data, error))
-        << error;
-}
 
 TEST_P(VerifierLoading, LoadsTheVerifierOnlyWhenAPasswordIsSet) {
     const RegistryCase& c = GetParam();

@@ -9,7 +9,6 @@
 #include "host/saver_host_state.h"
 #include "host_test_window.h"
 #include "platform/linux/system/modules.h"
-#include "platform/linux/system/registry_file.h"
 #include "platform/linux/system/screen_saver_running.h"
 #include "platform/linux/window/window_internals.h"
 
@@ -326,12 +325,8 @@ protected:
         SaverHostState.moduleInstance = GetModuleHandleA(nullptr);
         if (windows95WithPassword) {
             SaverHostState.isWindows95Family = TRUE;
-            std::string error;
-            const std::uint8_t on[] = {1, 0, 0, 0};
-            ASSERT_TRUE(standin::WriteRegistryValue("HKEY_CURRENT_USER\\Control Panel\\Desktop",
-                                                    "ScreenSaveUsePassword", REG_DWORD, on, error));
-            standin::RegisterBuiltinComponent("PASSWORD.CPL",
-                                              {{"VerifyScreenSavePwd", reinterpret_cast<FARPROC>(ScriptedVerifier)}});
+            ASSERT_NO_FATAL_FAILURE(hosttest::WritePasswordSetting(REG_DWORD, {1, 0, 0, 0}));
+            hosttest::RegisterPasswordVerifier(ScriptedVerifier);
         }
     }
 };
