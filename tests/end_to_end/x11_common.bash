@@ -83,6 +83,26 @@ start_program() {
   PIDS+=("$(cat "$WORK/pid-$SAVER_PID")")
 }
 
+# write_settings SPEED BITMAP MODE: the saver's settings file with those three values.
+write_settings() {
+  printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=%s\r\nSelected Bitmap=%s\r\nSelected Mode=%s\r\n' \
+    "$1" "$2" "$3" >"$GLIMMERKINS_HOME/vezodov.ini"
+}
+
+# open_host W H: a window of another program (x11_host_window); its number in HOST, its
+# commands through fd 4.
+HOSTS=0
+open_host() {
+  HOSTS=$((HOSTS + 1))
+  local fifo="$WORK/host-$HOSTS"
+  mkfifo "$fifo"
+  "$HOST_WINDOW" "$1" "$2" <"$fifo" >"$fifo.out" &
+  PIDS+=($!)
+  exec 4>"$fifo"
+  wait_until 5 "the host window" test -s "$fifo.out"
+  HOST="$(head -n1 "$fifo.out")"
+}
+
 # The saver program's own process id (for /proc) behind a SAVER_PID.
 program_pid() { cat "$WORK/pid-$1"; }
 

@@ -4,13 +4,8 @@
 source "$(dirname "$0")/x11_common.bash"
 
 start_xvfb 1024x768x24
-fifo="$WORK/host-commands"
-mkfifo "$fifo"
-"$HOST_WINDOW" 200 100 <"$fifo" >"$WORK/host.out" &
-PIDS+=($!)
-exec 4>"$fifo"
-wait_until 5 "the other program's window" test -s "$WORK/host.out"
-other="$(head -n1 "$WORK/host.out")"
+open_host 200 100
+other="$HOST"
 
 # The topmost of the screen's windows (xwininfo lists the top first), as a decimal number.
 topmost() { printf '%d' "$(xwininfo -root -children | awk '/^ +0x/ {print $1; exit}')"; }

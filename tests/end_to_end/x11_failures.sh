@@ -22,13 +22,8 @@ grep -q 'connection to the X server was lost' "$WORK/saver.err" || fail "no mess
 # when the preview got going and -1 (255) when the window had gone before it was checked.
 start_xvfb 640x480x24
 for pause in 0 0.005 0.02 0.05 0.1 0.2; do
-  fifo="$WORK/vanishing-$pause"
-  mkfifo "$fifo"
-  "$HOST_WINDOW" 150 110 <"$fifo" >"$fifo.out" &
-  PIDS+=($!)
-  exec 4>"$fifo"
-  wait_until 5 "the host window" test -s "$fifo.out"
-  start_saver /p "$(head -n1 "$fifo.out")"
+  open_host 150 110
+  start_saver /p "$HOST"
   sleep "$pause"
   echo "quit" >&4
   wait_until 3 "the preview of a vanished window to end" ended "$SAVER_PID"
@@ -41,8 +36,7 @@ done
 # headless screen shows it, within what the fewer bits per channel allow (2 % for 5-6-5, 20 %
 # for 3-3-2; channels mixed up differ by far more).
 # Speed 1: the banner alone from 2 s to 4 s.
-printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=1\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n' \
-  >"$GLIMMERKINS_HOME/vezodov.ini"
+write_settings 1 1 1
 headless_shot 640 480 "wait 2100"
 crop "$WORK/headless.png" 330x82+156+200 "$WORK/banner-expected.png"
 banner_close() {

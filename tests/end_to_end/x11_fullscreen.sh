@@ -6,8 +6,7 @@ source "$(dirname "$0")/x11_common.bash"
 
 start_xvfb 1024x768x24
 # Speed 1 of Random Blit: the banner at 2 s, the first frame at 4 s.
-printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=1\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n' \
-  >"$GLIMMERKINS_HOME/vezodov.ini"
+write_settings 1 1 1
 BANNER=330x82+348+344
 headless_shot 1024 768 "wait 2100"
 crop "$WORK/headless.png" "$BANNER" "$WORK/banner-expected.png"

@@ -7,21 +7,8 @@
 source "$(dirname "$0")/x11_common.bash"
 
 start_xvfb 640x480x24
-printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=1\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n' \
-  >"$GLIMMERKINS_HOME/vezodov.ini"
+write_settings 1 1 1
 
-# open_host W H: a window of another program; its number in HOST, its commands through fd 4.
-HOSTS=0
-open_host() {
-  HOSTS=$((HOSTS + 1))
-  local fifo="$WORK/host-$HOSTS"
-  mkfifo "$fifo"
-  "$HOST_WINDOW" "$1" "$2" <"$fifo" >"$fifo.out" &
-  PIDS+=($!)
-  exec 4>"$fifo"
-  wait_until 5 "the host window" test -s "$fifo.out"
-  HOST="$(head -n1 "$fifo.out")"
-}
 our_child() { xwininfo -id "$HOST" -children | awk '/^ +0x/ {print $1; exit}'; }
 child_shown() { [[ -n "$(our_child)" ]] && xwininfo -id "$(our_child)" | grep -q 'IsViewable'; }
 host_matches() {
