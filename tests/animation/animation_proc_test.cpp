@@ -6,12 +6,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "../platform/fresh_windows_directory.h"
 #include "animation/bitmap_bounce.h"
 #include "animation/bitmap_trails.h"
 #include "animation/random_blit.h"
@@ -61,11 +60,6 @@ TEST(AnimationTimerInterval, SignedArithmeticHandedOverWithTheSameBits) {
 class AnimationWindow : public testing::Test {
 protected:
     void SetUp() override {
-        home_ =
-            std::filesystem::temp_directory_path() / ("glimmerkins-animation-" + std::to_string(::getpid()) + "-" +
-                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(home_);
-        setenv("GLIMMERKINS_HOME", home_.c_str(), 1);
         setenv("GLIMMERKINS_DISPLAY", "headless:1024x768", 1);
         SaverHostState.moduleInstance = GetModuleHandleA(nullptr);
         ActiveMode = RandomBlit;
@@ -79,15 +73,11 @@ protected:
         if (window_ != nullptr && IsWindow(window_)) {
             DestroyWindow(window_);
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
     }
 
     HWND MakeWindow(int mode, int speed, int width, int height) {
-        std::ofstream ini(home_ / "vezodov.ini", std::ios::binary);
-        ini << "[Glimmerkins ScreenSaver]\r\nRedraw Speed=" << speed
-            << "\r\nSelected Bitmap=1\r\nSelected Mode=" << mode << "\r\n";
-        ini.close();
+        home_.Write("vezodov.ini", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=" + std::to_string(speed) +
+                                       "\r\nSelected Bitmap=1\r\nSelected Mode=" + std::to_string(mode) + "\r\n");
         WNDCLASSA windowClass{};
         windowClass.style = CS_OWNDC;
         windowClass.lpfnWndProc = AnimationProc;
@@ -143,7 +133,7 @@ protected:
         };
     }
 
-    std::filesystem::path home_;
+    FreshWindowsDirectory home_;
     HWND window_ = nullptr;
 };
 

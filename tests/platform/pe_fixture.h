@@ -2,8 +2,6 @@
 // one section ".rsrc" at address 0x1000, raw data at file offset 0x200.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +10,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "fresh_windows_directory.h"
 
 namespace fixture {
 
@@ -159,29 +159,5 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<std::
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
-
-}  // namespace fixture
-
-namespace fixture {
-
-// A new temporary directory that is the stand-in's Windows directory for one test.
-class WindowsDirectory {
-public:
-    WindowsDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "glimmerkins-modules-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        ::setenv("GLIMMERKINS_HOME", root_.c_str(), 1);
-    }
-    ~WindowsDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    WindowsDirectory(const WindowsDirectory&) = delete;
-    WindowsDirectory& operator=(const WindowsDirectory&) = delete;
-    const std::filesystem::path& path() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
 
 }  // namespace fixture

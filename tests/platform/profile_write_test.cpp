@@ -24,9 +24,7 @@ TEST(ProfileWrite, NewFileInNewDirectoryHasKeysInWriteOrderWithCrlf) {
     EXPECT_TRUE(WritePrivateProfileStringA("Glim Sec", "Redraw Speed", "5", "v.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("Glim Sec", "Selected Bitmap", "1", "v.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("Glim Sec", "Selected Mode", "1", "v.ini"));
-    std::ifstream in(home / "v.ini", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, "[Glim Sec]\r\nRedraw Speed=5\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n");
+    EXPECT_EQ(root.Read("not/yet/v.ini"), "[Glim Sec]\r\nRedraw Speed=5\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n");
 }
 
 struct EditCase {

@@ -160,9 +160,7 @@ TEST(RegistryWrite, NewFileHoldsTheValueWithPrivateMode) {
     std::string error;
     const std::uint8_t one[] = {1, 0, 0, 0};
     ASSERT_TRUE(standin::WriteRegistryValue(Desktop, "ScreenSaveUsePassword", REG_DWORD, one, error)) << error;
-    std::ifstream in(home / "registry.reg", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes,
+    EXPECT_EQ(root.Read("sub/registry.reg"),
               "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
               "\"ScreenSaveUsePassword\"=dword:00000001\r\n");
     struct stat info {};

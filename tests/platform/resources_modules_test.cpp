@@ -33,7 +33,7 @@ TEST(Modules, ProgramModuleAndAbsentModules) {
     for (const char* name : {"IMM32.DLL", "imm32", "zuzuzud.dll", ""}) {
         EXPECT_EQ(GetModuleHandleA(name), nullptr) << name;
     }
-    fixture::WindowsDirectory home;
+    FreshWindowsDirectory home;
     EXPECT_EQ(LoadLibraryA("zuzuzud.dll"), nullptr);
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
     EXPECT_EQ(LoadLibraryA(""), nullptr);
@@ -42,7 +42,7 @@ TEST(Modules, ProgramModuleAndAbsentModules) {
 }
 
 TEST(Modules, LibraryIsFoundWithoutRegardToCaseAndCountsItsLoads) {
-    fixture::WindowsDirectory home;
+    FreshWindowsDirectory home;
     fixture::WriteFile(home.path() / "ZuZuZud.DLL", LibraryWithOnePicture());
     const HMODULE first = LoadLibraryA("zuzuzud.dll");
     ASSERT_NE(first, nullptr);
@@ -66,7 +66,7 @@ TEST(Modules, LibraryIsFoundWithoutRegardToCaseAndCountsItsLoads) {
 }
 
 TEST(Modules, PictureOutlivesItsLibrary) {
-    fixture::WindowsDirectory home;
+    FreshWindowsDirectory home;
     fixture::WriteFile(home.path() / "zuzuzud.dll", LibraryWithOnePicture());
     const HMODULE library = LoadLibraryA("zuzuzud.dll");
     ASSERT_NE(library, nullptr);
@@ -87,7 +87,7 @@ TEST(Modules, PictureOutlivesItsLibrary) {
 }
 
 TEST(Modules, FilesThatAreNotImagesAreRefused) {
-    fixture::WindowsDirectory home;
+    FreshWindowsDirectory home;
     std::vector<std::uint8_t> image = LibraryWithOnePicture();
     image.resize(0x210);  // cut inside the resource directory
     fixture::WriteFile(home.path() / "cut.dll", image);
@@ -99,7 +99,7 @@ TEST(Modules, FilesThatAreNotImagesAreRefused) {
 }
 
 TEST(Modules, PathsWithDirectoriesAreTakenAsTheyAre) {
-    fixture::WindowsDirectory home;
+    FreshWindowsDirectory home;
     std::filesystem::create_directory(home.path() / "sub");
     fixture::WriteFile(home.path() / "sub" / "pictures.dll", LibraryWithOnePicture());
     EXPECT_EQ(LoadLibraryA("pictures.dll"), nullptr);  // not in any searched directory
@@ -115,7 +115,7 @@ INT_PTR WINAPI FakeVerify() {
 }
 
 TEST(Modules, BuiltinComponentsAreLoadedByNameAndOfferTheirEntries) {
-    fixture::WindowsDirectory home;
+    FreshWindowsDirectory home;
     EXPECT_EQ(LoadLibraryA("SAMPLE.CPL"), nullptr);  // nothing registered yet
     standin::RegisterBuiltinComponent("SAMPLE.CPL", {{"VerifyScreenSavePwd", &FakeVerify}});
     const HMODULE verifier = LoadLibraryA("sample.cpl");

@@ -167,7 +167,7 @@ TEST(RunLengthPictures, RefuseMalformedStreamsAndHeaders) {
 
 // An add-on library made by other tools may carry coded pictures; LoadImageA serves them.
 TEST(RunLengthPictures, LoadFromALibrary) {
-    fixture::WindowsDirectory home;
+    FreshWindowsDirectory home;
     fixture::WriteFile(home.path() / "codedpix.dll",
                        fixture::BuildImage(fixture::BuildTree(
                            {{2, 111, 0x409, CodedDib(3, 2, Rle8, {0x03, 0x02, 0x00, 0x00, 0x01, 0x05, 0x00, 0x01})},

@@ -72,7 +72,7 @@ TEST(LoadString, ZeroOrNegativeSizeOrNoBufferWritesNothing) {
 }
 
 TEST(LoadString, LibraryTextIsConvertedToTheAnsiCodePage) {
-    fixture::WindowsDirectory home;
+    FreshWindowsDirectory home;
     // Block 2 holds ids 16..31: 16 plain, 17 Latin-1 and code-page specials, 18 outside the
     // code page (a Chinese character and a pair for an emoji), 19 a count that overruns.
     std::vector<std::uint8_t> block =

@@ -77,7 +77,7 @@ protected:
         fs::create_directories(home_.path() / name);
         return home_.path() / name;
     }
-    fixture::WindowsDirectory home_;
+    FreshWindowsDirectory home_;
 };
 
 TEST_F(AddonTool, LibraryFromBmpAndPngLoadsAndOutlivesRelease) {

@@ -32,15 +32,8 @@ protected:
 
     const std::filesystem::path& home() const { return home_.path(); }
 
-    void WriteSettingsFile(const std::string& bytes) const {
-        std::ofstream(home() / "vezodov.ini", std::ios::binary) << bytes;
-    }
-    std::string SettingsFileBytes() const {
-        std::ifstream in(home() / "vezodov.ini", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    void WriteSettingsFile(const std::string& bytes) const { home_.Write("vezodov.ini", bytes); }
+    std::string SettingsFileBytes() const { return home_.Read("vezodov.ini"); }
 
     // A script for the headless display (only read when the platform first starts).
     void UseScript(const std::string& lines) const {
@@ -84,5 +77,5 @@ protected:
     }
 
 private:
-    fixture::WindowsDirectory home_;
+    FreshWindowsDirectory home_;
 };
