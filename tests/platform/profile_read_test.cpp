@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "fresh_windows_directory.h"
+#include "profile_junk.h"
+#include "replayable_seeds.h"
 #include "platform/platform.h"
 
 namespace {
@@ -140,13 +141,8 @@ TEST(ProfileRead, FileNameWithDirectoryIsUsedAsGiven) {
 }
 
 TEST(ProfileRead, RandomJunkNeverCrashesOrOverruns) {
-    for (unsigned seed = 1; seed <= 200; ++seed) {
-        std::mt19937 random(seed);
-        std::string junk(random() % 600, '\0');
-        const char alphabet[] = "[]=;\"' \t\r\n\0Sk";
-        for (char& c : junk) {
-            c = random() % 3 ? alphabet[random() % (sizeof alphabet - 1)] : static_cast<char>(random());
-        }
+    for (std::uint32_t seed : ReplayableSeeds("GLIMMERKINS_PROFILE_SEED", 200)) {
+        const std::string junk = ProfileJunk(seed, 600);
         FreshWindowsDirectory home;
         home.Write("t.ini", junk);
         char buffer[24];

@@ -5,10 +5,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <random>
 #include <string>
 
 #include "fresh_windows_directory.h"
+#include "profile_junk.h"
+#include "replayable_seeds.h"
 #include "platform/platform.h"
 
 namespace {
@@ -154,13 +155,8 @@ TEST(ProfileWrite, ALinkStaysALinkToTheReplacedFile) {
 }
 
 TEST(ProfileWrite, JunkFilesKeepTheirBytesAndTakeTheNewValue) {
-    for (unsigned seed = 1; seed <= 100; ++seed) {
-        std::mt19937 random(seed);
-        std::string junk(random() % 400, '\0');
-        const char alphabet[] = "[]=;\"' \t\r\n\0Sk";
-        for (char& c : junk) {
-            c = random() % 3 ? alphabet[random() % (sizeof alphabet - 1)] : static_cast<char>(random());
-        }
+    for (std::uint32_t seed : ReplayableSeeds("GLIMMERKINS_PROFILE_SEED", 100)) {
+        const std::string junk = ProfileJunk(seed, 400);
         FreshWindowsDirectory home;
         home.Write("t.ini", junk);
         ASSERT_TRUE(WritePrivateProfileStringA("Fresh Section", "k", "value", "t.ini")) << "seed " << seed;

@@ -1,5 +1,6 @@
-// Seeds for the random tests that hold fast drawing code to a plain twin: 1 to `count`, or the
-// one seed the environment variable names, so that a failure can be replayed alone.
+// Seeds for the seeded random tests (fast drawing code against its plain twin, junk profile
+// files): 1 to `count`, or the one seed the environment variable names, so that a failure can
+// be replayed alone.
 #pragma once
 
 #include <cstdint>
