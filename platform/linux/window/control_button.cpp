@@ -208,9 +208,6 @@ LRESULT DispatchButton(HWND button, ButtonState& state, UINT message, WPARAM wPa
             return OnGetDialogCode(button);
         case WM_SETTEXT:
             return OnSetText(button, message, wParam, lParam);
-        case WM_ENABLE:
-            Redraw(button);
-            return 0;
         default:
             return DefWindowProcA(button, message, wParam, lParam);
     }

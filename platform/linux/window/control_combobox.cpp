@@ -645,9 +645,6 @@ LRESULT DispatchCombo(HWND combo, ComboState& state, UINT message, WPARAM wParam
             return OnFocusChange(combo, state, false);
         case WM_GETDLGCODE:
             return OnGetDialogCode(state);
-        case WM_ENABLE:
-            InvalidateWindow(combo, false);
-            return 0;
         case CB_ADDSTRING:
             return OnAddString(combo, state, lParam);
         case CB_RESETCONTENT:

@@ -192,9 +192,6 @@ LRESULT DispatchEdit(HWND edit, EditState& state, UINT message, WPARAM wParam, L
             return OnSetPasswordCharacter(edit, state, wParam);
         case EM_GETPASSWORDCHAR:
             return static_cast<unsigned char>(state.passwordCharacter);
-        case WM_ENABLE:
-            InvalidateWindow(edit, false);
-            return 0;
         default:
             return DefWindowProcA(edit, message, wParam, lParam);
     }

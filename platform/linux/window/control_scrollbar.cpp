@@ -456,9 +456,6 @@ LRESULT DispatchScrollBar(HWND bar, ScrollBarState& state, UINT message, WPARAM 
             return OnFocusChange(bar);
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
-        case WM_ENABLE:
-            InvalidateWindow(bar, false);
-            return 0;
         case SBM_SETPOS:
             return OnSetPosition(bar, state, wParam, lParam);
         case SBM_GETPOS:

@@ -90,9 +90,6 @@ LRESULT DispatchStatic(HWND control, StaticState& state, UINT message, WPARAM wP
             return reinterpret_cast<LRESULT>(state.picture);
         case WM_SETTEXT:
             return OnSetText(control, message, wParam, lParam);
-        case WM_ENABLE:
-            InvalidateWindow(control, false);
-            return 0;
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         default:
