@@ -44,10 +44,7 @@ static LRESULT HandOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 static void LoadStillPicture(PictureSurface& target, WORD resource) {
-    target.picture = static_cast<HBITMAP>(
-        LoadImageA(SaverHostState.moduleInstance, MAKEINTRESOURCEA(resource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    target.surface = CreateCompatibleDC(nullptr);
-    SelectObject(target.surface, target.picture);
+    SelectIntoNewSurface(target, LoadPicture(SaverHostState.moduleInstance, resource));
 }
 
 static void StartAnimationTimer(HWND window) {

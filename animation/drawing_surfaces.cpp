@@ -5,3 +5,9 @@
 HDC WindowSurface = nullptr;
 RECT ClientArea = {0, 0, 0, 0};
 PictureSurface FrameSheetSurface;
+
+void SelectIntoNewSurface(PictureSurface& target, HBITMAP picture) {
+    target.surface = CreateCompatibleDC(nullptr);
+    SelectObject(target.surface, picture);
+    target.picture = picture;
+}

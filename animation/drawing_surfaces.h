@@ -14,3 +14,6 @@ struct PictureSurface {
 extern HDC WindowSurface;
 extern RECT ClientArea;
 extern PictureSurface FrameSheetSurface;
+
+// Makes a memory surface, selects the picture into it and keeps both in the record.
+void SelectIntoNewSurface(PictureSurface& target, HBITMAP picture);

@@ -31,12 +31,12 @@ void LoadName(HINSTANCE module, UINT id, char (&slot)[NameSlotSize]) {
     }
 }
 
+}  // namespace
+
 HBITMAP LoadPicture(HINSTANCE module, DWORD number) {
     return static_cast<HBITMAP>(
         LoadImageA(module, MAKEINTRESOURCEA(static_cast<WORD>(number)), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
-
-}  // namespace
 
 HMODULE LoadAddonLibrary() {
     return LoadLibraryA(AddonLibraryName);
@@ -96,9 +96,7 @@ LONG LoadSelectedPicture(HWND saverWindow) {
             return 0;
         }
     }
-    FrameSheetSurface.surface = CreateCompatibleDC(nullptr);
-    SelectObject(FrameSheetSurface.surface, picture);
-    FrameSheetSurface.picture = picture;
+    SelectIntoNewSurface(FrameSheetSurface, picture);
     // The record's own size: 24 bytes on 32-bit builds, 32 on 64-bit ones.
     BITMAP header{};
     GetObjectA(picture, sizeof header, &header);

@@ -17,6 +17,7 @@ struct PictureCatalogueRecord {
 extern PictureCatalogueRecord PictureCatalogue;
 
 HMODULE LoadAddonLibrary();
+HBITMAP LoadPicture(HINSTANCE module, DWORD number);
 LONG LoadPictureCatalogue();
 LONG LoadSelectedPicture(HWND saverWindow);
 LONG ReportInitError(HWND window, LPCSTR text);
