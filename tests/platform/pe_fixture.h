@@ -52,6 +52,20 @@ inline std::vector<std::uint8_t> PictureHeader(int width, int height, int bits, 
     return b;
 }
 
+// A picture file: the 14-byte file header (its size field left zero), the information header,
+// `tableBytes` of zero colour table and `pixelBytes` of zero pixels.
+inline std::vector<std::uint8_t> BmpFile(int width, int height, int bits, std::uint32_t compression,
+                                         std::size_t tableBytes, std::size_t pixelBytes) {
+    std::vector<std::uint8_t> b(14, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 10, std::uint32_t(14 + 40 + tableBytes));
+    const std::vector<std::uint8_t> header = PictureHeader(width, height, bits, compression, 0, 0);
+    b.insert(b.end(), header.begin(), header.end());
+    b.resize(b.size() + tableBytes + pixelBytes, 0);
+    return b;
+}
+
 // The resource directory tree (type, id, language) and the data, laid out as one block whose
 // offsets count from its start; data entries hold addresses of the loaded image.
 inline std::vector<std::uint8_t> BuildTree(const std::vector<Resource>& resources) {

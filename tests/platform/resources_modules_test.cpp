@@ -10,13 +10,7 @@ namespace {
 
 std::vector<std::uint8_t> LibraryWithOnePicture() {
     // A 2x1 8-bit picture with a two-colour table: red, green.
-    std::vector<std::uint8_t> dib(40, 0);
-    fixture::Put32(dib, 0, 40);
-    fixture::Put32(dib, 4, 2);
-    fixture::Put32(dib, 8, 1);
-    fixture::Put16(dib, 12, 1);
-    fixture::Put16(dib, 14, 8);
-    fixture::Put32(dib, 32, 2);
+    std::vector<std::uint8_t> dib = fixture::PictureHeader(2, 1, 8, 0, 0, 2);
     fixture::Put32(dib, 40, 0x00FF0000);
     fixture::Put32(dib, 44, 0x0000FF00);
     fixture::Put32(dib, 48, 0x00000100);  // pixels 0, 1 and padding

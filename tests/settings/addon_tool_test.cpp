@@ -143,33 +143,10 @@ TEST_F(AddonTool, RefusesWhatItCannotUseAndWritesNothing) {
     };
     const Case cases[] = {
         {"24-bit BMP",
-         [](const fs::path& f) {
-             std::vector<std::uint8_t> bmp(54 + 4 * 2, 0);
-             bmp[0] = 'B';
-             bmp[1] = 'M';
-             fixture::Put32(bmp, 10, 54);
-             fixture::Put32(bmp, 14, 40);
-             fixture::Put32(bmp, 18, 1);
-             fixture::Put32(bmp, 22, 2);
-             fixture::Put16(bmp, 26, 1);
-             fixture::Put16(bmp, 28, 24);
-             fixture::WriteFile(f / "deep.bmp", bmp);
-         },
+         [](const fs::path& f) { fixture::WriteFile(f / "deep.bmp", fixture::BmpFile(1, 2, 24, 0, 0, 4 * 2)); },
          "24-bit"},
         {"compressed BMP",
-         [](const fs::path& f) {
-             std::vector<std::uint8_t> bmp(54 + 1024 + 8, 0);
-             bmp[0] = 'B';
-             bmp[1] = 'M';
-             fixture::Put32(bmp, 10, 54 + 1024);
-             fixture::Put32(bmp, 14, 40);
-             fixture::Put32(bmp, 18, 2);
-             fixture::Put32(bmp, 22, 2);
-             fixture::Put16(bmp, 26, 1);
-             fixture::Put16(bmp, 28, 8);
-             fixture::Put32(bmp, 30, 1);
-             fixture::WriteFile(f / "packed.bmp", bmp);
-         },
+         [](const fs::path& f) { fixture::WriteFile(f / "packed.bmp", fixture::BmpFile(2, 2, 8, 1, 1024, 8)); },
          "compressed"},
         {"text file", [](const fs::path& f) { std::ofstream(f / "notes.jpg") << "not a picture"; }, "neither"},
         {"damaged PNG",

@@ -44,12 +44,8 @@ protected:
 
     // An 8-bit picture resource of the given size: information header, 256 colours, rows.
     static std::vector<std::uint8_t> Picture(int width, int height) {
-        std::vector<std::uint8_t> dib(40 + 256 * 4, 0);
-        fixture::Put32(dib, 0, 40);
-        fixture::Put32(dib, 4, static_cast<std::uint32_t>(width));
-        fixture::Put32(dib, 8, static_cast<std::uint32_t>(height));
-        fixture::Put16(dib, 12, 1);
-        fixture::Put16(dib, 14, 8);
+        std::vector<std::uint8_t> dib = fixture::PictureHeader(width, height, 8, 0, 0, 0);
+        dib.resize(40 + 256 * 4, 0);
         for (int i = 0; i < 256; ++i) {
             dib[40 + 4 * i] = dib[40 + 4 * i + 1] = dib[40 + 4 * i + 2] = static_cast<std::uint8_t>(i);
         }
