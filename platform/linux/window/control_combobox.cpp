@@ -119,12 +119,8 @@ void ShowList(HWND combo, ComboState& state) {
     if (y + height > GetSystemMetrics(SM_CYSCREEN) && origin.y - height >= 0) {
         y = origin.y - height;  // no room below: open upwards
     }
-    HWND owner = combo;
-    while ((WindowStyle(owner) & WS_CHILD) != 0 && GetParent(owner) != nullptr) {
-        owner = GetParent(owner);
-    }
     HWND list = CreateWindowExA(WS_EX_TOPMOST, ListClassName, "", WS_POPUP | WS_BORDER, origin.x, y, width, height,
-                                owner, nullptr, nullptr, nullptr);
+                                TopLevelOf(combo), nullptr, nullptr, nullptr);
     if (list == nullptr) {
         return;
     }

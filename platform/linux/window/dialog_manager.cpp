@@ -99,14 +99,6 @@ HWND FirstTabStop(HWND dialog) {
     return nullptr;
 }
 
-HWND TopLevelOf(HWND window) {
-    HWND at = window;
-    while (at != nullptr && (WindowStyle(at) & WS_CHILD) != 0 && GetParent(at) != nullptr) {
-        at = GetParent(at);
-    }
-    return at;
-}
-
 void SendCommand(HWND dialog, int id, HWND control) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
@@ -190,6 +182,14 @@ void PressDefaultButton(HWND dialog, HWND focused, LRESULT code) {
 }
 
 }  // namespace
+
+HWND TopLevelOf(HWND window) {
+    HWND at = window;
+    while (at != nullptr && (WindowStyle(at) & WS_CHILD) != 0 && GetParent(at) != nullptr) {
+        at = GetParent(at);
+    }
+    return at;
+}
 
 // What the platform's dialog message check does with keys for the dialog's controls: Tab
 // and Shift+Tab, Enter, Escape and arrows. True when the key was used up here.

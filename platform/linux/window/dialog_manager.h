@@ -26,6 +26,10 @@ void AdoptDialogWindow(HWND dialog, DLGPROC procedure, HINSTANCE instance, const
 // EndDialog; then re-enables and activates the owner and destroys the dialog.
 INT_PTR RunModalDialog(HWND dialog);
 
+// The window a child belongs to at the top: walks up through WS_CHILD windows to a parent,
+// wherever that parent lives. Null stays null.
+HWND TopLevelOf(HWND window);
+
 // The modal dialog or message box that is running innermost, or null.
 HWND ActiveModalDialog();
 // The controls of a dialog in tab order (the template's order).

@@ -61,10 +61,7 @@ bool EnabledWithAncestors(HWND handle) {
 }
 
 HWND TopLevelOf(HWND handle) {
-    Window* window = Platform().windows().Find(handle);
-    while (window != nullptr && window->IsChild() && Platform().windows().Find(window->parent) != nullptr) {
-        window = Platform().windows().Find(window->parent);
-    }
+    Window* window = TopLevel(Platform().windows().Find(handle));
     return window != nullptr ? window->handle : nullptr;
 }
 

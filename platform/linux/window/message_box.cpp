@@ -27,20 +27,13 @@ INT_PTR CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
-HWND TopLevelOwner(HWND owner) {
-    while (owner != nullptr && (standin::WindowStyle(owner) & WS_CHILD) != 0 && GetParent(owner) != nullptr) {
-        owner = GetParent(owner);
-    }
-    return owner;
-}
-
 }  // namespace
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     (void)type;  // only MB_OK is asked for
     using namespace standin;
     RegisterDialogClasses();
-    owner = TopLevelOwner(owner);
+    owner = TopLevelOf(owner);
     const std::string body = text != nullptr ? text : "";
     const std::string title = caption != nullptr ? caption : "Error";
     const text::TextStyle font = look::DialogFont();

@@ -294,6 +294,13 @@ void EnableWindowDirect(HWND handle, bool enabled) {
     }
 }
 
+Window* TopLevel(Window* window) {
+    while (window != nullptr && window->IsChild() && Platform().windows().Find(window->parent) != nullptr) {
+        window = Platform().windows().Find(window->parent);
+    }
+    return window;
+}
+
 LONG_PTR WindowUserData(HWND handle) { return Find(handle) ? Find(handle)->userData : 0; }
 
 void SetWindowUserData(HWND handle, LONG_PTR value) {
@@ -363,11 +370,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         window->id = static_cast<int>(reinterpret_cast<std::intptr_t>(menu));
     } else if (parent != nullptr && Platform().windows().Find(parent) != nullptr) {
         // The owner of a top-level window is the top-level window of what was passed.
-        Window* owner = Platform().windows().Find(parent);
-        while (owner->IsChild() && Platform().windows().Find(owner->parent) != nullptr) {
-            owner = Platform().windows().Find(owner->parent);
-        }
-        window->owner = owner->handle;
+        window->owner = standin::TopLevel(Platform().windows().Find(parent))->handle;
     }
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -493,10 +496,7 @@ BOOL WINAPI SetForegroundWindow(HWND handle) {
     if (window == nullptr) {
         return Platform().display().RaiseForeignWindow(handle) ? TRUE : FALSE;
     }
-    while (window->IsChild() && Platform().windows().Find(window->parent) != nullptr) {
-        window = Platform().windows().Find(window->parent);
-    }
-    standin::ActivateWindow(window->handle);
+    standin::ActivateWindow(standin::TopLevel(window)->handle);
     return TRUE;
 }
 

@@ -11,6 +11,8 @@
 
 namespace standin {
 
+struct Window;
+
 // Focus and activation. SetFocusWindow sends WM_KILLFOCUS and WM_SETFOCUS and returns the
 // window that had the focus.
 HWND SetFocusWindow(HWND window);
@@ -49,6 +51,9 @@ std::string WindowText(HWND window);
 void SetWindowTextDirect(HWND window, const std::string& text);  // no WM_SETTEXT
 std::string WindowClassName(HWND window);
 std::vector<HWND> ChildWindows(HWND window);  // in creation order
+// The top-level window of ours that holds `window`: walks up while the parent is one of our
+// windows, so a child of another program's window (a preview) counts as top-level.
+Window* TopLevel(Window* window);
 bool IsWindowVisible(HWND window);
 bool IsWindowEnabled(HWND window);
 void EnableWindowDirect(HWND window, bool enabled);
