@@ -85,7 +85,7 @@ static void TakeWindowSurface(HWND window) {
 
 static LRESULT OnEraseBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     TakeWindowSurface(window);
-    FillRect(WindowSurface, &ClientArea, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    FillRect(WindowSurface, &ClientArea, BlackBrush());
     ReleaseDC(window, WindowSurface);
     return HandOn(window, message, wParam, lParam);
 }

@@ -8,10 +8,6 @@
 
 BounceStateRecord BounceState;
 
-static HBRUSH BlackBrush() {
-    return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-}
-
 // The black fills cover the client area and, after the client area has shrunk, the rest of
 // the larger buffer too: a frame overhanging the smaller area would otherwise stay in the
 // buffer and come back into view if the area grew again. While the size is unchanged this is

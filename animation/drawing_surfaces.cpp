@@ -11,3 +11,7 @@ void SelectIntoNewSurface(PictureSurface& target, HBITMAP picture) {
     SelectObject(target.surface, picture);
     target.picture = picture;
 }
+
+HBRUSH BlackBrush() {
+    return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+}

@@ -17,3 +17,6 @@ extern PictureSurface FrameSheetSurface;
 
 // Makes a memory surface, selects the picture into it and keeps both in the record.
 void SelectIntoNewSurface(PictureSurface& target, HBITMAP picture);
+
+// The platform's stock black brush, for the fills that black out a surface.
+HBRUSH BlackBrush();

@@ -27,7 +27,7 @@ static LONG RandomPlace(LONG extent, LONG frameExtent) {
 }
 
 static void BannerTick(const PictureSurface& titleBanner) {
-    FillRect(WindowSurface, &ClientArea, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    FillRect(WindowSurface, &ClientArea, BlackBrush());
     RandomBlitState.bannerPending = 0;
     DrawTitleBanner(WindowSurface, ClientArea, titleBanner);
 }
