@@ -476,11 +476,7 @@ Canvas DrawBanner(const char* fontFile) {
             canvas.At(x, y) = sum * (1.0f / (Over * Over));
         }
     }
-    // Column 330 lies outside what is drawn: keep it black.
-    for (int y = 0; y < Height; ++y) {
-        canvas.At(Used, y) = Colour{};
-    }
-    return canvas;
+    return canvas;  // column 330 lies outside what is drawn and stays black from the start
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -522,6 +518,19 @@ Rgb8 ToRgb8(Colour c) {
 int Distance(const Rgb8& a, const Rgb8& b) {
     int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
     return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+}
+
+// The table entry closest to the colour; on a tie the lowest entry wins.
+int Nearest(const Rgb8& colour, const Palette& palette) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < 256; ++i) {
+        int d = Distance(colour, palette[i]);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
 }
 
 struct WeightedColour {
@@ -640,14 +649,7 @@ Palette MakePalette(const std::vector<const Canvas*>& canvases) {
     for (int round = 0; round < 6; ++round) {
         std::vector<std::array<double, 4>> sums(256, {0, 0, 0, 0});
         for (const WeightedColour& wc : colours) {
-            int best = 0, bestDistance = 1 << 30;
-            for (int i = 0; i < 256; ++i) {
-                int d = Distance(wc.colour, palette[i]);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = i;
-                }
-            }
+            int best = Nearest(wc.colour, palette);
             sums[best][0] += wc.colour.r * double(wc.count);
             sums[best][1] += wc.colour.g * double(wc.count);
             sums[best][2] += wc.colour.b * double(wc.count);
@@ -679,14 +681,7 @@ std::vector<std::uint8_t> MapToPalette(const Canvas& canvas, const Palette& pale
         int key = (c.r << 16) | (c.g << 8) | c.b;
         auto found = cache.find(key);
         if (found == cache.end()) {
-            int best = 0, bestDistance = 1 << 30;
-            for (int i = 0; i < 256; ++i) {
-                int d = Distance(c, palette[i]);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = i;
-                }
-            }
+            int best = Nearest(c, palette);
             found = cache.emplace(key, std::uint8_t(best)).first;
         }
         indices[p] = found->second;
