@@ -86,13 +86,6 @@ LRESULT OnPaint(HWND button, ButtonState& state) {
     return 0;
 }
 
-bool PointInside(HWND button, LPARAM lParam) {
-    POINT at = PointerPoint(lParam);
-    RECT client{};
-    GetClientRect(button, &client);
-    return at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
-}
-
 LRESULT OnButtonDown(HWND button, ButtonState& state) {
     if (IsGroupBoxWindow(button)) {
         return 0;

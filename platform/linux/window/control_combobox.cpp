@@ -152,17 +152,17 @@ void HideList(HWND combo, ComboState& state, bool choose) {
     }
 }
 
-int ListEntryAt(const ComboState& state, POINT at, int listWidth, bool scrolling) {
-    const int entriesWidth = listWidth - (scrolling ? ListScrollWidth : 0);
+bool ListScrolls(const ComboState& state) {
+    return static_cast<int>(state.items.size()) > VisibleEntries(state);
+}
+
+int ListEntryAt(const ComboState& state, POINT at, int listWidth) {
+    const int entriesWidth = listWidth - (ListScrolls(state) ? ListScrollWidth : 0);
     if (at.x < 0 || at.x >= entriesWidth || at.y < 0) {
         return -1;
     }
     const int index = state.top + at.y / ItemHeight();
     return (index < static_cast<int>(state.items.size()) && at.y < VisibleEntries(state) * ItemHeight()) ? index : -1;
-}
-
-bool ListScrolls(const ComboState& state) {
-    return static_cast<int>(state.items.size()) > VisibleEntries(state);
 }
 
 void PaintListScrollBar(Surface& pixels, const ComboState& state, const RECT& area) {
@@ -198,10 +198,15 @@ void PaintListScrollBar(Surface& pixels, const ComboState& state, const RECT& ar
 // The drop-down list keeps the combo box it belongs to in its user-data slot.
 HWND ComboOfList(HWND list) { return reinterpret_cast<HWND>(WindowUserData(list)); }
 
-LRESULT OnListPaint(HWND list) {
+// The state of the combo box a list belongs to, or null once that combo box is gone.
+ComboState* StateOfListCombo(HWND list) {
     HWND combo = ComboOfList(list);
+    return IsWindow(combo) ? StateOf(combo) : nullptr;
+}
+
+LRESULT OnListPaint(HWND list) {
     std::shared_ptr<Surface> pixels = WindowPixels(list);
-    ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
+    ComboState* state = StateOfListCombo(list);
     if (pixels != nullptr && state != nullptr) {
         const RECT box = look::SurfaceRect(*pixels);
         look::Fill(*pixels, box, look::FieldColour);
@@ -247,29 +252,27 @@ void ScrollListAt(ComboState& state, int y, int height) {
 int EntryUnderPointer(HWND list, const ComboState& state, LPARAM lParam) {
     RECT client{};
     GetClientRect(list, &client);
-    return ListEntryAt(state, PointerPoint(lParam), client.right, ListScrolls(state));
+    return ListEntryAt(state, PointerPoint(lParam), client.right);
 }
 
 LRESULT OnListButtonDown(HWND list, LPARAM lParam) {
-    HWND combo = ComboOfList(list);
-    ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
+    ComboState* state = StateOfListCombo(list);
     if (state == nullptr) {
+        return 0;
+    }
+    if (!PointInside(list, lParam)) {
+        HideList(ComboOfList(list), *state, false);  // a press anywhere else closes the list unchanged
         return 0;
     }
     RECT client{};
     GetClientRect(list, &client);
     const POINT at = PointerPoint(lParam);
-    const bool inside = at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
-    if (!inside) {
-        HideList(combo, *state, false);  // a press anywhere else closes the list unchanged
-        return 0;
-    }
     if (ListScrolls(*state) && at.x >= client.right - ListScrollWidth) {
         ScrollListAt(*state, at.y, client.bottom);
         InvalidateWindow(list, false);
         return 0;
     }
-    const int entry = ListEntryAt(*state, at, client.right, ListScrolls(*state));
+    const int entry = EntryUnderPointer(list, *state, lParam);
     if (entry >= 0) {
         state->hot = entry;
         InvalidateWindow(list, false);
@@ -278,8 +281,7 @@ LRESULT OnListButtonDown(HWND list, LPARAM lParam) {
 }
 
 LRESULT OnListPointerMove(HWND list, LPARAM lParam) {
-    HWND combo = ComboOfList(list);
-    ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
+    ComboState* state = StateOfListCombo(list);
     if (state == nullptr) {
         return 0;
     }
@@ -294,15 +296,14 @@ LRESULT OnListPointerMove(HWND list, LPARAM lParam) {
 // Letting go over an entry chooses it; letting go elsewhere (over the field that opened the
 // list, say) leaves the list open.
 LRESULT OnListButtonUp(HWND list, LPARAM lParam) {
-    HWND combo = ComboOfList(list);
-    ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
+    ComboState* state = StateOfListCombo(list);
     if (state == nullptr) {
         return 0;
     }
     const int entry = EntryUnderPointer(list, *state, lParam);
     if (entry >= 0) {
         state->hot = entry;
-        HideList(combo, *state, true);
+        HideList(ComboOfList(list), *state, true);
     }
     return 0;
 }
@@ -316,11 +317,10 @@ LRESULT OnListActivate(HWND list, WPARAM state) {
 }
 
 LRESULT OnListDestroy(HWND list) {
-    HWND combo = ComboOfList(list);
-    ComboState* state = IsWindow(combo) ? StateOf(combo) : nullptr;
+    ComboState* state = StateOfListCombo(list);
     if (state != nullptr && state->list == list) {
         state->list = nullptr;
-        InvalidateWindow(combo, false);
+        InvalidateWindow(ComboOfList(list), false);
     }
     return 0;
 }

@@ -27,4 +27,11 @@ POINT PointerPoint(LPARAM lParam) {
     return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
+bool PointInside(HWND control, LPARAM lParam) {
+    POINT at = PointerPoint(lParam);
+    RECT client{};
+    GetClientRect(control, &client);
+    return at.x >= 0 && at.y >= 0 && at.x < client.right && at.y < client.bottom;
+}
+
 }  // namespace standin

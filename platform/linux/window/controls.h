@@ -47,5 +47,7 @@ void DropControlState(HWND window) {
 void NotifyParent(HWND control, WORD code);
 // Signed client coordinates of a pointer message.
 POINT PointerPoint(LPARAM lParam);
+// Whether the point of a pointer message lies in the control's client area.
+bool PointInside(HWND control, LPARAM lParam);
 
 }  // namespace standin
