@@ -105,6 +105,35 @@ void DrawArrow(Surface& surface, const RECT& box, Arrow direction, std::uint32_t
     }
 }
 
+void Dither(Surface& surface, const RECT& rect, std::uint32_t xrgb) {
+    RECT box{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, surface.width),
+             std::min<LONG>(rect.bottom, surface.height)};
+    surface.MarkDirty(box.left, box.top, box.right, box.bottom);
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            surface.xrgb[static_cast<std::size_t>(y) * surface.width + x] = ((x + y) & 1) != 0 ? xrgb : Face;
+        }
+    }
+}
+
+void ScrollArrow(Surface& surface, const RECT& box, Arrow direction, bool pushed, bool enabled) {
+    Fill(surface, box, Face);
+    RECT glyph = box;
+    if (pushed) {
+        Frame(surface, box, Shadow);
+        glyph = RECT{box.left + 1, box.top + 1, box.right + 1, box.bottom + 1};
+    } else {
+        RaisedEdge(surface, box);
+    }
+    if (enabled) {
+        DrawArrow(surface, glyph, direction, TextColour);
+    } else {
+        DrawArrow(surface, RECT{glyph.left + 1, glyph.top + 1, glyph.right + 1, glyph.bottom + 1}, direction,
+                  Highlight);
+        DrawArrow(surface, glyph, direction, Shadow);
+    }
+}
+
 namespace {
 
 int AlignedX(const RECT& box, int textWidth, Align align) {

@@ -42,6 +42,10 @@ void FocusRect(Surface& surface, const RECT& rect);    // dotted
 
 enum class Arrow { Left, Right, Up, Down };
 void DrawArrow(Surface& surface, const RECT& box, Arrow direction, std::uint32_t xrgb);
+// A checkerboard of `xrgb` and the face colour, as scroll bar tracks are drawn.
+void Dither(Surface& surface, const RECT& rect, std::uint32_t xrgb);
+// A scroll bar's arrow button: raised, or flat and shifted while pushed; a disabled one is etched.
+void ScrollArrow(Surface& surface, const RECT& box, Arrow direction, bool pushed, bool enabled);
 
 enum class Align { Left, Center, Right };
 // One line, vertically centred in `box` and clipped to it.

@@ -167,22 +167,10 @@ int ListEntryAt(const ComboState& state, POINT at, int listWidth) {
 
 void PaintListScrollBar(Surface& pixels, const ComboState& state, const RECT& area) {
     const int arrow = std::min(ListScrollWidth, (area.bottom - area.top) / 2);
-    pixels.MarkDirty(area.left, area.top, area.right, area.bottom);
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
-            if (x >= 0 && y >= 0 && x < pixels.width && y < pixels.height) {
-                pixels.xrgb[static_cast<std::size_t>(y) * pixels.width + x] =
-                    ((x + y) & 1) != 0 ? look::Highlight : look::Face;
-            }
-        }
-    }
-    RECT up{area.left, area.top, area.right, area.top + arrow};
-    RECT down{area.left, area.bottom - arrow, area.right, area.bottom};
-    for (const auto& [box, direction] : {std::pair{up, look::Arrow::Up}, std::pair{down, look::Arrow::Down}}) {
-        look::Fill(pixels, box, look::Face);
-        look::RaisedEdge(pixels, box);
-        look::DrawArrow(pixels, box, direction, look::TextColour);
-    }
+    look::Dither(pixels, area, look::Highlight);
+    look::ScrollArrow(pixels, RECT{area.left, area.top, area.right, area.top + arrow}, look::Arrow::Up, false, true);
+    look::ScrollArrow(pixels, RECT{area.left, area.bottom - arrow, area.right, area.bottom}, look::Arrow::Down, false,
+                      true);
     const int track = (area.bottom - area.top) - 2 * arrow;
     const int count = static_cast<int>(state.items.size());
     const int visible = VisibleEntries(state);

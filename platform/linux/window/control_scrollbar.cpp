@@ -117,35 +117,6 @@ WORD CodeOfPart(Part part) {
 
 // ---- painting -------------------------------------------------------------------------------
 
-void Dither(Surface& pixels, const RECT& rect, std::uint32_t colour) {
-    RECT box{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, pixels.width),
-             std::min<LONG>(rect.bottom, pixels.height)};
-    pixels.MarkDirty(box.left, box.top, box.right, box.bottom);
-    for (int y = box.top; y < box.bottom; ++y) {
-        for (int x = box.left; x < box.right; ++x) {
-            pixels.xrgb[static_cast<std::size_t>(y) * pixels.width + x] = ((x + y) & 1) != 0 ? colour : look::Face;
-        }
-    }
-}
-
-void PaintArrow(Surface& pixels, const RECT& box, look::Arrow direction, bool pushed, bool enabled) {
-    look::Fill(pixels, box, look::Face);
-    RECT glyph = box;
-    if (pushed) {
-        look::Frame(pixels, box, look::Shadow);
-        glyph = RECT{box.left + 1, box.top + 1, box.right + 1, box.bottom + 1};
-    } else {
-        look::RaisedEdge(pixels, box);
-    }
-    if (enabled) {
-        look::DrawArrow(pixels, glyph, direction, look::TextColour);
-    } else {
-        look::DrawArrow(pixels, RECT{glyph.left + 1, glyph.top + 1, glyph.right + 1, glyph.bottom + 1}, direction,
-                        look::Highlight);
-        look::DrawArrow(pixels, glyph, direction, look::Shadow);
-    }
-}
-
 LRESULT OnPaint(HWND bar, ScrollBarState& state) {
     std::shared_ptr<Surface> pixels = WindowPixels(bar);
     if (pixels != nullptr && pixels->bitsPerPixel == 32) {
@@ -153,18 +124,19 @@ LRESULT OnPaint(HWND bar, ScrollBarState& state) {
         const Layout layout = LayoutOf(bar, state, dragging ? state.trackPosition : state.position);
         const bool vertical = IsVertical(bar);
         const bool enabled = IsWindowEnabled(bar) && state.maximum > state.minimum;
-        Dither(*pixels, AlongRect(bar, layout, layout.trackStart, layout.trackEnd), look::Highlight);
+        look::Dither(*pixels, AlongRect(bar, layout, layout.trackStart, layout.trackEnd), look::Highlight);
         if (state.heldUnderPointer && state.held == Part::PageLow) {
-            Dither(*pixels, AlongRect(bar, layout, layout.trackStart, layout.thumbStart), look::DarkShadow);
+            look::Dither(*pixels, AlongRect(bar, layout, layout.trackStart, layout.thumbStart), look::DarkShadow);
         } else if (state.heldUnderPointer && state.held == Part::PageHigh) {
-            Dither(*pixels, AlongRect(bar, layout, layout.thumbStart + layout.thumbSize, layout.trackEnd),
-                   look::DarkShadow);
+            look::Dither(*pixels, AlongRect(bar, layout, layout.thumbStart + layout.thumbSize, layout.trackEnd),
+                         look::DarkShadow);
         }
-        PaintArrow(*pixels, AlongRect(bar, layout, 0, layout.arrow), vertical ? look::Arrow::Up : look::Arrow::Left,
-                   state.heldUnderPointer && state.held == Part::ArrowLow, enabled);
-        PaintArrow(*pixels, AlongRect(bar, layout, layout.trackEnd, layout.length),
-                   vertical ? look::Arrow::Down : look::Arrow::Right,
-                   state.heldUnderPointer && state.held == Part::ArrowHigh, enabled);
+        look::ScrollArrow(*pixels, AlongRect(bar, layout, 0, layout.arrow),
+                          vertical ? look::Arrow::Up : look::Arrow::Left,
+                          state.heldUnderPointer && state.held == Part::ArrowLow, enabled);
+        look::ScrollArrow(*pixels, AlongRect(bar, layout, layout.trackEnd, layout.length),
+                          vertical ? look::Arrow::Down : look::Arrow::Right,
+                          state.heldUnderPointer && state.held == Part::ArrowHigh, enabled);
         if (layout.thumbSize > 0 && IsWindowEnabled(bar)) {
             RECT thumb = AlongRect(bar, layout, layout.thumbStart, layout.thumbStart + layout.thumbSize);
             look::Fill(*pixels, thumb, look::Face);
