@@ -18,7 +18,6 @@ namespace {
 
 struct DialogRecord {
     DLGPROC procedure = nullptr;
-    HINSTANCE instance = nullptr;
     std::vector<HWND> controls;  // tab order
     HWND lastFocus = nullptr;
     bool hasDefaultId = false;
@@ -90,28 +89,39 @@ bool CanTakeFocus(HWND control) {
     return shown && IsWindowEnabled(control);
 }
 
-HWND FirstTabStop(HWND dialog) {
-    for (HWND control : DialogControls(dialog)) {
-        if ((WindowStyle(control) & WS_TABSTOP) != 0 && CanTakeFocus(control)) {
-            return control;
-        }
-    }
-    return nullptr;
-}
-
-void SendCommand(HWND dialog, int id, HWND control) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
-}
-
-// ---- keyboard navigation -------------------------------------------------------------
-
-void MoveFocus(HWND dialog, HWND focused, int direction) {
+// The controls Tab can move the focus to, in tab order.
+std::vector<HWND> TabStops(HWND dialog) {
     std::vector<HWND> stops;
     for (HWND control : DialogControls(dialog)) {
         if ((WindowStyle(control) & WS_TABSTOP) != 0 && CanTakeFocus(control)) {
             stops.push_back(control);
         }
     }
+    return stops;
+}
+
+HWND FirstTabStop(HWND dialog) {
+    const std::vector<HWND> stops = TabStops(dialog);
+    return stops.empty() ? nullptr : stops.front();
+}
+
+void SendCommand(HWND dialog, int id, HWND control) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+}
+
+// The default frame may have moved: every push button of the dialog draws itself again.
+void RepaintPushButtons(HWND dialog) {
+    for (HWND control : DialogControls(dialog)) {
+        if (IsPushButton(control)) {
+            InvalidateWindow(control, false);
+        }
+    }
+}
+
+// ---- keyboard navigation -------------------------------------------------------------
+
+void MoveFocus(HWND dialog, HWND focused, int direction) {
+    const std::vector<HWND> stops = TabStops(dialog);
     if (stops.empty()) {
         return;
     }
@@ -279,11 +289,7 @@ LRESULT OnSetDefaultId(HWND dialog, WPARAM id) {
     if (DialogRecord* record = Dialogs().Find(dialog)) {
         record->hasDefaultId = true;
         record->defaultId = static_cast<WORD>(id);
-        for (HWND control : DialogControls(dialog)) {
-            if (IsPushButton(control)) {
-                InvalidateWindow(control, false);
-            }
-        }
+        RepaintPushButtons(dialog);
     }
     return TRUE;
 }
@@ -449,7 +455,6 @@ HWND CreateDialogFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE in
     }
     DialogRecord& record = Dialogs().Add(dialog);
     record.procedure = procedure;
-    record.instance = instance;
 
     // Group boxes are made first so that they lie beneath the controls they frame: the
     // screen is composed from opaque window pixels, later siblings on top. The tab order
@@ -488,11 +493,10 @@ HWND CreateDialogFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE in
     return dialog;
 }
 
-void AdoptDialogWindow(HWND dialog, DLGPROC procedure, HINSTANCE instance, const std::vector<HWND>& controls) {
+void AdoptDialogWindow(HWND dialog, DLGPROC procedure, const std::vector<HWND>& controls) {
     RegisterDialogClasses();
     DialogRecord& record = Dialogs().Add(dialog);
     record.procedure = procedure;
-    record.instance = instance;
     record.controls = controls;
 }
 
@@ -586,11 +590,7 @@ void ControlFocusChanged(HWND control) {
     if (focused != nullptr && focused != dialog && IsInside(dialog, focused)) {
         Dialogs().Find(dialog)->lastFocus = focused;
     }
-    for (HWND other : DialogControls(dialog)) {
-        if (IsPushButton(other)) {
-            InvalidateWindow(other, false);
-        }
-    }
+    RepaintPushButtons(dialog);
 }
 
 }  // namespace standin

@@ -21,7 +21,7 @@ void RegisterDialogClasses();
 HWND CreateDialogFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner, DLGPROC procedure,
                               LPARAM initParam);
 // Lets the dialog manager run a dialog window that was built by hand (a message box).
-void AdoptDialogWindow(HWND dialog, DLGPROC procedure, HINSTANCE instance, const std::vector<HWND>& controls);
+void AdoptDialogWindow(HWND dialog, DLGPROC procedure, const std::vector<HWND>& controls);
 // Shows the dialog, disables its owner and dispatches every message of the thread until
 // EndDialog; then re-enables and activates the owner and destroys the dialog.
 INT_PTR RunModalDialog(HWND dialog);

@@ -76,7 +76,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         DestroyWindow(box);
         return 0;
     }
-    AdoptDialogWindow(box, MessageBoxProc, nullptr, {label, button});
+    AdoptDialogWindow(box, MessageBoxProc, {label, button});
     SendMessageA(box, WM_INITDIALOG, reinterpret_cast<WPARAM>(button), 0);
     SetFocusWindow(button);
     return static_cast<int>(RunModalDialog(box));
