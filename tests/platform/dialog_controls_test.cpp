@@ -6,7 +6,7 @@
 
 #include "platform/linux/testing/test_support.h"
 #include "platform/linux/window/classic_look.h"
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/window_internals.h"
 

@@ -1,7 +1,7 @@
 // The dialog manager: creation from a template, tab order, the default button, Enter and
 // Escape, the modal loop (owner disabled, every window's messages dispatched, EndDialog's
 // result) and message boxes. Modal loops run on a headless script.
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

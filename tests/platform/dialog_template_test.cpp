@@ -1,6 +1,6 @@
 // Reading classic binary dialog templates: fields, alignment, ordinals, creation data, every
 // truncation refused, the program's own two templates, and dialog units.
-#include "platform/linux/window/dialog_template.h"
+#include "platform/linux/dialogs/dialog_template.h"
 #include "platform/linux/system/ansi_code_page.h"
 
 #include <gtest/gtest.h>

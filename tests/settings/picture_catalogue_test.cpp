@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "animation/drawing_surfaces.h"
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/window/window_internals.h"
 #include "settings_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 #include "settings_fixture.h"
 
 namespace {

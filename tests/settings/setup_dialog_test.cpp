@@ -7,8 +7,8 @@
 
 #include "platform/linux/system/modules.h"
 #include "platform/linux/testing/test_support.h"
-#include "platform/linux/window/controls.h"
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/controls/controls.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/window_internals.h"
 #include "settings_fixture.h"

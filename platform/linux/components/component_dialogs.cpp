@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/window/window_internals.h"
 
 namespace standin {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/window/dialog_template.h"
+#include "platform/linux/dialogs/dialog_template.h"
 #include "platform/platform.h"
 
 namespace standin {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/display/display.h"
+#include "platform/linux/window/display.h"
 #include "platform/linux/display/script.h"
 #include "platform/linux/drawing/surface.h"
 #include "platform/linux/system/clock.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/linux/window/input.h"
-#include "platform/linux/window/script_actions.h"
+#include "platform/linux/display/script_actions.h"
 
 namespace standin {
 

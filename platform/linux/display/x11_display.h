@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/display/display.h"
+#include "platform/linux/window/display.h"
 #include "platform/linux/display/x11_connection.h"
 #include "platform/linux/display/x11_image.h"
 #include "platform/linux/system/clock.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/display/display.h"
+#include "platform/linux/window/display.h"
 #include "platform/linux/system/clock.h"
 
 namespace standin {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/linux/display/display.h"
+#include "platform/linux/window/display.h"
 
 #include "platform/linux/drawing/surface.h"
 #include "platform/platform.h"

@@ -1,5 +1,7 @@
 #include "platform/linux/window/message_queue.h"
 
+#include "platform/linux/window/platform_state.h"
+
 #include <algorithm>
 
 namespace standin {
@@ -56,6 +58,17 @@ void MessageQueue::PostQuit(int exitCode) {
 int MessageQueue::TakeQuit() {
     quitPending_ = false;
     return quitCode_;
+}
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = static_cast<DWORD>(Platform().clock().Now());
+    msg.pt = Platform().pointer().position;
+    return msg;
 }
 
 }  // namespace standin

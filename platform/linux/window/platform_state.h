@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/linux/display/display.h"
+#include "platform/linux/window/display.h"
 #include "platform/linux/system/clock.h"
 #include "platform/linux/window/message_queue.h"
 #include "platform/linux/window/timer_table.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/linux/window/classic_look.h"
-#include "platform/linux/window/controls.h"
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/controls/controls.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 
 namespace standin {
 

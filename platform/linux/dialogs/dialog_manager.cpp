@@ -1,4 +1,4 @@
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "platform/linux/drawing/gdi_objects.h"
 #include "platform/linux/system/modules.h"
 #include "platform/linux/window/classic_look.h"
-#include "platform/linux/window/controls.h"
+#include "platform/linux/controls/controls.h"
 #include "platform/linux/window/window_internals.h"
 
 namespace standin {

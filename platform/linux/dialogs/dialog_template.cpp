@@ -1,4 +1,4 @@
-#include "platform/linux/window/dialog_template.h"
+#include "platform/linux/dialogs/dialog_template.h"
 
 #include "platform/linux/system/ansi_code_page.h"
 

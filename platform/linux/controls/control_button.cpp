@@ -1,7 +1,7 @@
 // BUTTON: push buttons (with the bold frame of the default one) and group boxes.
 #include "platform/linux/window/classic_look.h"
-#include "platform/linux/window/controls.h"
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/controls/controls.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 
 namespace standin {
 

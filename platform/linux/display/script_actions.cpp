@@ -2,10 +2,10 @@
 // the control, so that the action runs from the message loop like real input: a button
 // that opens another modal dialog does so from a dispatched message, not from inside the
 // script reader.
-#include "platform/linux/window/script_actions.h"
+#include "platform/linux/display/script_actions.h"
 
-#include "platform/linux/window/controls.h"
-#include "platform/linux/window/dialog_manager.h"
+#include "platform/linux/controls/controls.h"
+#include "platform/linux/dialogs/dialog_manager.h"
 
 namespace standin {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/window/script_actions.h"
+#include "platform/linux/display/script_actions.h"
 #include "platform/linux/window/window_internals.h"
 #include "platform/platform.h"
 

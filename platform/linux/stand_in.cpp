@@ -1,6 +1,7 @@
+// Start here for the stand-in: the composition root. It alone builds the clock, the display and
+// the window manager's state, registers the built-in window classes, and ties them together.
+#include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/window/platform_state.h"
-
-#include "platform/linux/window/dialog_manager.h"
 
 namespace standin {
 
@@ -9,17 +10,6 @@ PlatformState::PlatformState() {
     clock_ = std::move(choice.clock);
     display_ = std::move(choice.display);
     pointer_.position = POINT{display_->ScreenWidth() / 2, display_->ScreenHeight() / 2};
-}
-
-MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = static_cast<DWORD>(Platform().clock().Now());
-    msg.pt = Platform().pointer().position;
-    return msg;
 }
 
 PlatformState& Platform() {

@@ -1,5 +1,5 @@
 // What every control class shares: class tests, notifications to the parent, pointer points.
-#include "platform/linux/window/controls.h"
+#include "platform/linux/controls/controls.h"
 #include "platform/linux/window/window_table.h"
 
 namespace standin {

@@ -2,7 +2,7 @@
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/gdi_objects.h"
 #include "platform/linux/window/classic_look.h"
-#include "platform/linux/window/controls.h"
+#include "platform/linux/controls/controls.h"
 
 namespace standin {
 
