@@ -59,7 +59,7 @@ std::optional<MSG> TakeMessage(const MessageFilter& filter, bool remove) {
         if (Timer* timer = platform.timers().FirstDue(now, filter.window)) {
             MSG msg = MakeMessage(timer->window, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->procedure));
             if (remove) {
-                timer->due = now + timer->interval;
+                TimerTable::Reschedule(*timer, now);
             }
             return msg;
         }

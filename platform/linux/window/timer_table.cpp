@@ -44,6 +44,14 @@ Timer* TimerTable::FirstDue(std::uint64_t now, HWND windowFilter) {
     return first;
 }
 
+void TimerTable::Reschedule(Timer& timer, std::uint64_t now) {
+    std::uint64_t next = timer.due + timer.interval;
+    if (next <= now) {
+        next += (now - next) / timer.interval * timer.interval + timer.interval;
+    }
+    timer.due = next;
+}
+
 std::optional<std::uint64_t> TimerTable::NextDue() const {
     std::optional<std::uint64_t> next;
     for (const Timer& timer : timers_) {

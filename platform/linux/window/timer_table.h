@@ -29,6 +29,10 @@ public:
     // The earliest timer due at `now` for a window the filter accepts.
     Timer* FirstDue(std::uint64_t now, HWND windowFilter);
     std::optional<std::uint64_t> NextDue() const;
+    // A periodic timer keeps its own schedule: the next tick is due one interval after the
+    // last was due, skipping whole intervals already past, so late ticks neither drift nor
+    // burst.
+    static void Reschedule(Timer& timer, std::uint64_t now);
 
 private:
     std::vector<Timer> timers_;
