@@ -1,5 +1,6 @@
 // Start here for the stand-in: the composition root. It alone builds the clock, the display and
 // the window manager's state, registers the built-in window classes, and ties them together.
+#include "platform/linux/controls/controls.h"
 #include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/window/platform_state.h"
 
@@ -21,6 +22,7 @@ PlatformState& Platform() {
     static bool classesRegistered = false;
     if (!classesRegistered) {
         classesRegistered = true;
+        RegisterControlClasses();
         RegisterDialogClasses();
     }
     return *state;

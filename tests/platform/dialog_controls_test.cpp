@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/testing/test_support.h"
 #include "platform/linux/window/classic_look.h"
-#include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/window_internals.h"
 
@@ -33,7 +33,6 @@ class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         standin::testing::UseHeadlessDisplay(640, 480);
-        standin::RegisterDialogClasses();
         reports.clear();
         WNDCLASSA windowClass{};
         windowClass.lpszClassName = "ControlsTestParent";

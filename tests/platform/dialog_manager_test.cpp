@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/dialog_template_writer.h"
+#include "platform/linux/controls/controls.h"
 #include "platform/linux/testing/test_support.h"
 #include "platform/linux/window/classic_look.h"
 #include "platform/linux/window/window_internals.h"
@@ -193,7 +194,6 @@ TEST_F(DialogManagerTest, ModalLoopDisablesTheOwnerDispatchesItsMessagesAndRetur
 
 TEST_F(DialogManagerTest, MessageBoxWrapsItsTextAndReturnsOk) {
     RunScript("key 27\n");  // Escape on a box with only OK counts as OK
-    standin::RegisterDialogClasses();
     HWND owner = CreateWindowExA(0, standin::DialogClassName, "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                                  nullptr, nullptr, nullptr);
     std::string longText;

@@ -1,7 +1,8 @@
 // BUTTON: push buttons (with the bold frame of the default one) and group boxes.
-#include "platform/linux/window/classic_look.h"
+#include "platform/linux/controls/control_common.h"
+#include "platform/linux/controls/control_procedure.h"
 #include "platform/linux/controls/controls.h"
-#include "platform/linux/dialogs/dialog_manager.h"
+#include "platform/linux/window/classic_look.h"
 
 namespace standin {
 
@@ -74,7 +75,7 @@ void PaintGroupBox(HWND button, Surface& pixels) {
     }
 }
 
-LRESULT OnPaint(HWND button, ButtonState& state) {
+LRESULT OnPaint(HWND button, ButtonState& state, WPARAM, LPARAM) {
     if (std::shared_ptr<Surface> pixels = WindowPixels(button)) {
         if (IsGroupBoxWindow(button)) {
             PaintGroupBox(button, *pixels);
@@ -86,7 +87,7 @@ LRESULT OnPaint(HWND button, ButtonState& state) {
     return 0;
 }
 
-LRESULT OnButtonDown(HWND button, ButtonState& state) {
+LRESULT OnButtonDown(HWND button, ButtonState& state, WPARAM, LPARAM) {
     if (IsGroupBoxWindow(button)) {
         return 0;
     }
@@ -98,7 +99,7 @@ LRESULT OnButtonDown(HWND button, ButtonState& state) {
     return 0;
 }
 
-LRESULT OnPointerMove(HWND button, ButtonState& state, LPARAM lParam) {
+LRESULT OnPointerMove(HWND button, ButtonState& state, WPARAM, LPARAM lParam) {
     if (state.tracking && state.pressed != PointInside(button, lParam)) {
         state.pressed = !state.pressed;
         Redraw(button);
@@ -106,7 +107,7 @@ LRESULT OnPointerMove(HWND button, ButtonState& state, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnButtonUp(HWND button, ButtonState& state, LPARAM lParam) {
+LRESULT OnButtonUp(HWND button, ButtonState& state, WPARAM, LPARAM lParam) {
     if (!state.tracking) {
         return 0;
     }
@@ -122,7 +123,7 @@ LRESULT OnButtonUp(HWND button, ButtonState& state, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnKeyDown(HWND button, ButtonState& state, WPARAM key) {
+LRESULT OnKeyDown(HWND button, ButtonState& state, WPARAM key, LPARAM) {
     if (key == VK_SPACE && !IsGroupBoxWindow(button)) {
         state.spaceDown = true;
         state.pressed = true;
@@ -131,7 +132,7 @@ LRESULT OnKeyDown(HWND button, ButtonState& state, WPARAM key) {
     return 0;
 }
 
-LRESULT OnKeyUp(HWND button, ButtonState& state, WPARAM key) {
+LRESULT OnKeyUp(HWND button, ButtonState& state, WPARAM key, LPARAM) {
     if (key == VK_SPACE && state.spaceDown) {
         state.spaceDown = false;
         state.pressed = false;
@@ -141,18 +142,22 @@ LRESULT OnKeyUp(HWND button, ButtonState& state, WPARAM key) {
     return 0;
 }
 
-LRESULT OnFocusChange(HWND button, ButtonState& state, bool gained) {
-    if (!gained) {
-        state.spaceDown = false;
-        state.pressed = state.tracking && state.pressed;
-    }
+LRESULT OnSetFocus(HWND button, ButtonState&, WPARAM, LPARAM) {
+    Redraw(button);
+    ControlFocusChanged(button);
+    return 0;
+}
+
+LRESULT OnKillFocus(HWND button, ButtonState& state, WPARAM, LPARAM) {
+    state.spaceDown = false;
+    state.pressed = state.tracking && state.pressed;
     Redraw(button);
     ControlFocusChanged(button);
     return 0;
 }
 
 // BM_CLICK: as if the user pressed and released the left button over it.
-LRESULT OnClickMessage(HWND button) {
+LRESULT OnClickMessage(HWND button, ButtonState&, WPARAM, LPARAM) {
     if (IsGroupBoxWindow(button) || !IsWindowEnabled(button)) {
         return 0;
     }
@@ -161,70 +166,49 @@ LRESULT OnClickMessage(HWND button) {
     return 0;
 }
 
-LRESULT OnGetDialogCode(HWND button) {
+LRESULT OnGetDialogCode(HWND button, ButtonState&, WPARAM, LPARAM) {
     if (IsGroupBoxWindow(button)) {
         return DLGC_STATIC;
     }
     return DLGC_BUTTON | (IsDefaultButtonNow(button) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
 }
 
-LRESULT OnSetText(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = DefWindowProcA(button, message, wParam, lParam);
+LRESULT OnSetText(HWND button, ButtonState&, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = DefWindowProcA(button, WM_SETTEXT, wParam, lParam);
     Redraw(button);
     return result;
 }
 
-LRESULT DispatchButton(HWND button, ButtonState& state, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            return OnPaint(button, state);
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            return OnButtonDown(button, state);
-        case WM_MOUSEMOVE:
-            return OnPointerMove(button, state, lParam);
-        case WM_LBUTTONUP:
-            return OnButtonUp(button, state, lParam);
-        case WM_KEYDOWN:
-            return OnKeyDown(button, state, wParam);
-        case WM_KEYUP:
-            return OnKeyUp(button, state, wParam);
-        case WM_SETFOCUS:
-            return OnFocusChange(button, state, true);
-        case WM_KILLFOCUS:
-            return OnFocusChange(button, state, false);
-        case BM_CLICK:
-            return OnClickMessage(button);
-        case WM_GETDLGCODE:
-            return OnGetDialogCode(button);
-        case WM_SETTEXT:
-            return OnSetText(button, message, wParam, lParam);
-        default:
-            return DefWindowProcA(button, message, wParam, lParam);
-    }
-}
-
-LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        AttachControlState<ButtonState>(button);
-    }
-    ButtonState* state = ControlState<ButtonState>(button);
-    if (state == nullptr) {
-        return DefWindowProcA(button, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        DropControlState<ButtonState>(button);
-        return 0;
-    }
-    return DispatchButton(button, *state, message, wParam, lParam);
-}
+constexpr ControlMessage<ButtonState> ButtonMessages[] = {
+    {WM_ERASEBKGND, PaintCoversBackground<ButtonState>},
+    {WM_PAINT, OnPaint},
+    {WM_LBUTTONDOWN, OnButtonDown},
+    {WM_LBUTTONDBLCLK, OnButtonDown},
+    {WM_MOUSEMOVE, OnPointerMove},
+    {WM_LBUTTONUP, OnButtonUp},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_KEYUP, OnKeyUp},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {BM_CLICK, OnClickMessage},
+    {WM_GETDLGCODE, OnGetDialogCode},
+    {WM_SETTEXT, OnSetText},
+};
 
 }  // namespace
 
+bool IsDefaultButtonNow(HWND button) {
+    HWND dialog = GetParent(button);
+    HWND focused = FocusWindow();
+    if (focused != nullptr && GetParent(focused) == dialog && IsPushButton(focused)) {
+        return focused == button;
+    }
+    LRESULT defaultId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+    return HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == static_cast<WORD>(WindowId(button));
+}
+
 void RegisterButtonClass() {
-    RegisterSystemClass("BUTTON", ButtonProc, 0, nullptr);
+    RegisterSystemClass("BUTTON", ControlProcedure<ButtonState, ButtonMessages>, 0, nullptr);
 }
 
 }  // namespace standin

@@ -1,39 +1,20 @@
-// COMBOBOX (the drop-down list kind) and the list it opens: a popup window over everything,
-// chosen from with the pointer or the keys.
+// COMBOBOX (the drop-down list kind): the closed field, its keys and its entries. The list it
+// opens is its own window class (control_combo_list.cpp).
+#include "platform/linux/controls/control_combobox.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "platform/linux/window/classic_look.h"
+#include "platform/linux/controls/control_common.h"
+#include "platform/linux/controls/control_procedure.h"
 #include "platform/linux/controls/controls.h"
-#include "platform/linux/dialogs/dialog_manager.h"
+#include "platform/linux/window/classic_look.h"
 
 namespace standin {
 
 namespace {
 
-constexpr const char* ListClassName = "ComboLBox";
 constexpr int ButtonWidth = 16;  // the drop-down button, as wide as a scroll bar
-constexpr int ListScrollWidth = 16;
-
-struct ComboState {
-    std::vector<std::string> items;
-    int selection = -1;
-    int droppedHeight = 0;  // the whole extent with the list open, as created
-    HWND list = nullptr;    // the open list, if any
-    int hot = -1;           // the highlighted entry of the open list
-    int top = 0;            // the first entry the open list shows
-};
-
-ComboState* StateOf(HWND combo) {
-    return ControlState<ComboState>(combo);
-}
-
-int ItemHeight() {
-    return std::max(13, text::LineHeight(look::DialogFont()));
-}
-int FieldHeight() {
-    return ItemHeight() + 8;
-}
 
 // Windows-1252 letters folded to lower case, for matching without regard to case.
 unsigned char Fold(unsigned char c) {
@@ -77,6 +58,15 @@ int FindPrefix(const ComboState& state, WPARAM start, const char* prefix) {
     return CB_ERR;
 }
 
+}  // namespace
+
+int ItemHeight() {
+    return std::max(13, text::LineHeight(look::DialogFont()));
+}
+int FieldHeight() {
+    return ItemHeight() + 8;
+}
+
 int VisibleEntries(const ComboState& state) {
     const int room = std::max(ItemHeight(), state.droppedHeight - FieldHeight() - 2);
     return std::max(1, std::min(room / ItemHeight(), static_cast<int>(state.items.size())));
@@ -104,238 +94,7 @@ void SelectByUser(HWND combo, ComboState& state, int index) {
     NotifyParent(combo, CBN_SELCHANGE);
 }
 
-// ---- the open list --------------------------------------------------------------------------
-
-void ShowList(HWND combo, ComboState& state) {
-    if (state.list != nullptr) {
-        return;
-    }
-    RECT rect{};
-    WindowRect(combo, rect);
-    const int width = rect.right - rect.left;
-    const POINT origin = ClientOriginOnScreen(combo);
-    const int height = VisibleEntries(state) * ItemHeight() + 2;
-    int y = origin.y + FieldHeight();
-    if (y + height > GetSystemMetrics(SM_CYSCREEN) && origin.y - height >= 0) {
-        y = origin.y - height;  // no room below: open upwards
-    }
-    HWND list = CreateWindowExA(WS_EX_TOPMOST, ListClassName, "", WS_POPUP | WS_BORDER, origin.x, y, width, height,
-                                TopLevelOf(combo), nullptr, nullptr, nullptr);
-    if (list == nullptr) {
-        return;
-    }
-    SetWindowUserData(list, reinterpret_cast<LONG_PTR>(combo));
-    state.list = list;
-    state.hot = state.selection;
-    state.top = 0;
-    KeepHotVisible(state);
-    ShowWindowWithoutActivation(list);
-    SetCaptureWindow(list);
-    InvalidateWindow(combo, false);
-}
-
-void HideList(HWND combo, ComboState& state, bool choose) {
-    HWND list = state.list;
-    if (list == nullptr) {
-        return;
-    }
-    state.list = nullptr;
-    if (CaptureWindow() == list) {
-        ReleaseCaptureWindow();
-    }
-    if (IsWindow(list)) {
-        DestroyWindow(list);
-    }
-    InvalidateWindow(combo, false);
-    if (choose) {
-        SelectByUser(combo, state, state.hot);
-    }
-}
-
-bool ListScrolls(const ComboState& state) {
-    return static_cast<int>(state.items.size()) > VisibleEntries(state);
-}
-
-int ListEntryAt(const ComboState& state, POINT at, int listWidth) {
-    const int entriesWidth = listWidth - (ListScrolls(state) ? ListScrollWidth : 0);
-    if (at.x < 0 || at.x >= entriesWidth || at.y < 0) {
-        return -1;
-    }
-    const int index = state.top + at.y / ItemHeight();
-    return (index < static_cast<int>(state.items.size()) && at.y < VisibleEntries(state) * ItemHeight()) ? index : -1;
-}
-
-void PaintListScrollBar(Surface& pixels, const ComboState& state, const RECT& area) {
-    const int arrow = std::min(ListScrollWidth, (area.bottom - area.top) / 2);
-    look::Dither(pixels, area, look::Highlight);
-    look::ScrollArrow(pixels, RECT{area.left, area.top, area.right, area.top + arrow}, look::Arrow::Up, false, true);
-    look::ScrollArrow(pixels, RECT{area.left, area.bottom - arrow, area.right, area.bottom}, look::Arrow::Down, false,
-                      true);
-    const int track = (area.bottom - area.top) - 2 * arrow;
-    const int count = static_cast<int>(state.items.size());
-    const int visible = VisibleEntries(state);
-    if (track >= 8 && count > visible) {
-        const int thumb = std::min(ListScrollWidth, track);
-        const int start = area.top + arrow + state.top * (track - thumb) / std::max(1, count - visible);
-        RECT box{area.left, start, area.right, start + thumb};
-        look::Fill(pixels, box, look::Face);
-        look::RaisedEdge(pixels, box);
-    }
-}
-
-// The drop-down list keeps the combo box it belongs to in its user-data slot.
-HWND ComboOfList(HWND list) { return reinterpret_cast<HWND>(WindowUserData(list)); }
-
-// The state of the combo box a list belongs to, or null once that combo box is gone.
-ComboState* StateOfListCombo(HWND list) {
-    HWND combo = ComboOfList(list);
-    return IsWindow(combo) ? StateOf(combo) : nullptr;
-}
-
-LRESULT OnListPaint(HWND list) {
-    std::shared_ptr<Surface> pixels = WindowPixels(list);
-    ComboState* state = StateOfListCombo(list);
-    if (pixels != nullptr && state != nullptr) {
-        const RECT box = look::SurfaceRect(*pixels);
-        look::Fill(*pixels, box, look::FieldColour);
-        const int entriesRight = box.right - (ListScrolls(*state) ? ListScrollWidth : 0);
-        const int visible = VisibleEntries(*state);
-        for (int row = 0; row < visible; ++row) {
-            const int index = state->top + row;
-            if (index >= static_cast<int>(state->items.size())) {
-                break;
-            }
-            RECT line{0, row * ItemHeight(), entriesRight, (row + 1) * ItemHeight()};
-            const bool hot = index == state->hot;
-            if (hot) {
-                look::Fill(*pixels, line, look::SelectionColour);
-            }
-            look::DrawLabel(*pixels, RECT{line.left + 2, line.top, line.right - 2, line.bottom},
-                            state->items[static_cast<std::size_t>(index)],
-                            hot ? look::SelectedTextColour : look::TextColour, look::Align::Left);
-        }
-        if (ListScrolls(*state)) {
-            PaintListScrollBar(*pixels, *state, RECT{entriesRight, 0, box.right, box.bottom});
-        }
-    }
-    ValidateWindow(list);
-    return 0;
-}
-
-// Scrolling the open list from its own scroll bar: arrows by one entry, the track by a page.
-void ScrollListAt(ComboState& state, int y, int height) {
-    const int arrow = std::min(ListScrollWidth, height / 2);
-    const int visible = VisibleEntries(state);
-    if (y < arrow) {
-        state.top -= 1;
-    } else if (y >= height - arrow) {
-        state.top += 1;
-    } else {
-        state.top += y < height / 2 ? -visible : visible;
-    }
-    state.top = std::clamp(state.top, 0, std::max(0, static_cast<int>(state.items.size()) - visible));
-}
-
-// The entry under the pointer of a list message, or -1.
-int EntryUnderPointer(HWND list, const ComboState& state, LPARAM lParam) {
-    RECT client{};
-    GetClientRect(list, &client);
-    return ListEntryAt(state, PointerPoint(lParam), client.right);
-}
-
-LRESULT OnListButtonDown(HWND list, LPARAM lParam) {
-    ComboState* state = StateOfListCombo(list);
-    if (state == nullptr) {
-        return 0;
-    }
-    if (!PointInside(list, lParam)) {
-        HideList(ComboOfList(list), *state, false);  // a press anywhere else closes the list unchanged
-        return 0;
-    }
-    RECT client{};
-    GetClientRect(list, &client);
-    const POINT at = PointerPoint(lParam);
-    if (ListScrolls(*state) && at.x >= client.right - ListScrollWidth) {
-        ScrollListAt(*state, at.y, client.bottom);
-        InvalidateWindow(list, false);
-        return 0;
-    }
-    const int entry = EntryUnderPointer(list, *state, lParam);
-    if (entry >= 0) {
-        state->hot = entry;
-        InvalidateWindow(list, false);
-    }
-    return 0;
-}
-
-LRESULT OnListPointerMove(HWND list, LPARAM lParam) {
-    ComboState* state = StateOfListCombo(list);
-    if (state == nullptr) {
-        return 0;
-    }
-    const int entry = EntryUnderPointer(list, *state, lParam);
-    if (entry >= 0 && entry != state->hot) {
-        state->hot = entry;
-        InvalidateWindow(list, false);
-    }
-    return 0;
-}
-
-// Letting go over an entry chooses it; letting go elsewhere (over the field that opened the
-// list, say) leaves the list open.
-LRESULT OnListButtonUp(HWND list, LPARAM lParam) {
-    ComboState* state = StateOfListCombo(list);
-    if (state == nullptr) {
-        return 0;
-    }
-    const int entry = EntryUnderPointer(list, *state, lParam);
-    if (entry >= 0) {
-        state->hot = entry;
-        HideList(ComboOfList(list), *state, true);
-    }
-    return 0;
-}
-
-// The list must not keep the activation: the dialog it belongs to stays the active window.
-LRESULT OnListActivate(HWND list, WPARAM state) {
-    if (LOWORD(state) != 0 && WindowOwner(list) != nullptr) {
-        ActivateWindow(WindowOwner(list));
-    }
-    return 0;
-}
-
-LRESULT OnListDestroy(HWND list) {
-    ComboState* state = StateOfListCombo(list);
-    if (state != nullptr && state->list == list) {
-        state->list = nullptr;
-        InvalidateWindow(ComboOfList(list), false);
-    }
-    return 0;
-}
-
-LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            return OnListPaint(list);
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            return OnListButtonDown(list, lParam);
-        case WM_MOUSEMOVE:
-            return OnListPointerMove(list, lParam);
-        case WM_LBUTTONUP:
-            return OnListButtonUp(list, lParam);
-        case WM_ACTIVATE:
-            return OnListActivate(list, wParam);
-        case WM_DESTROY:
-            return OnListDestroy(list);
-        default:
-            return DefWindowProcA(list, message, wParam, lParam);
-    }
-}
-
-// ---- the combo box itself -------------------------------------------------------------------
+namespace {
 
 void PaintField(HWND combo, const ComboState& state, Surface& pixels) {
     const RECT box = look::SurfaceRect(pixels);
@@ -368,7 +127,7 @@ void PaintField(HWND combo, const ComboState& state, Surface& pixels) {
     }
 }
 
-LRESULT OnPaint(HWND combo, ComboState& state) {
+LRESULT OnPaint(HWND combo, ComboState& state, WPARAM, LPARAM) {
     if (std::shared_ptr<Surface> pixels = WindowPixels(combo)) {
         PaintField(combo, state, *pixels);
     }
@@ -377,7 +136,7 @@ LRESULT OnPaint(HWND combo, ComboState& state) {
 }
 
 // The window is the closed field; the created height is how far the open list may reach.
-LRESULT OnCreate(HWND combo, ComboState& state) {
+LRESULT OnCreate(HWND combo, ComboState& state, WPARAM, LPARAM) {
     RECT rect{};
     if (WindowRect(combo, rect)) {
         state.droppedHeight = rect.bottom - rect.top;
@@ -386,22 +145,22 @@ LRESULT OnCreate(HWND combo, ComboState& state) {
     return 0;
 }
 
-LRESULT OnDestroy(HWND combo, ComboState& state) {
-    HideList(combo, state, false);
+LRESULT OnDestroy(HWND combo, ComboState& state, WPARAM, LPARAM) {
+    HideComboList(combo, state, false);
     return 0;
 }
 
-LRESULT OnButtonDown(HWND combo, ComboState& state) {
+LRESULT OnButtonDown(HWND combo, ComboState& state, WPARAM, LPARAM) {
     SetFocusWindow(combo);
     if (state.list != nullptr) {
-        HideList(combo, state, false);
+        HideComboList(combo, state, false);
     } else {
-        ShowList(combo, state);
+        ShowComboList(combo, state);
     }
     return 0;
 }
 
-LRESULT OnKeyDown(HWND combo, ComboState& state, WPARAM key) {
+LRESULT OnKeyDown(HWND combo, ComboState& state, WPARAM key, LPARAM) {
     const int count = static_cast<int>(state.items.size());
     if (state.list != nullptr) {
         int hot = state.hot;
@@ -425,13 +184,13 @@ LRESULT OnKeyDown(HWND combo, ComboState& state, WPARAM key) {
                 hot = std::min(count - 1, hot + VisibleEntries(state));
                 break;
             case VK_RETURN:
-                HideList(combo, state, true);
+                HideComboList(combo, state, true);
                 return 0;
             case VK_ESCAPE:
-                HideList(combo, state, false);
+                HideComboList(combo, state, false);
                 return 0;
             case VK_F4:
-                HideList(combo, state, true);
+                HideComboList(combo, state, true);
                 return 0;
             default:
                 return 0;
@@ -461,7 +220,7 @@ LRESULT OnKeyDown(HWND combo, ComboState& state, WPARAM key) {
             SelectByUser(combo, state, count - 1);
             break;
         case VK_F4:
-            ShowList(combo, state);
+            ShowComboList(combo, state);
             break;
         default:
             break;
@@ -470,7 +229,7 @@ LRESULT OnKeyDown(HWND combo, ComboState& state, WPARAM key) {
 }
 
 // Typing a letter picks the next entry that begins with it.
-LRESULT OnCharacter(HWND combo, ComboState& state, WPARAM character) {
+LRESULT OnCharacter(HWND combo, ComboState& state, WPARAM character, LPARAM) {
     if (character < 0x20 || character > 0xFF) {
         return 0;
     }
@@ -489,21 +248,25 @@ LRESULT OnCharacter(HWND combo, ComboState& state, WPARAM character) {
     return 0;
 }
 
-LRESULT OnFocusChange(HWND combo, ComboState& state, bool gained) {
-    if (!gained) {
-        HideList(combo, state, false);
-    }
+LRESULT OnSetFocus(HWND combo, ComboState&, WPARAM, LPARAM) {
     InvalidateWindow(combo, false);
     ControlFocusChanged(combo);
     return 0;
 }
 
-LRESULT OnGetDialogCode(const ComboState& state) {
+LRESULT OnKillFocus(HWND combo, ComboState& state, WPARAM, LPARAM) {
+    HideComboList(combo, state, false);
+    InvalidateWindow(combo, false);
+    ControlFocusChanged(combo);
+    return 0;
+}
+
+LRESULT OnGetDialogCode(HWND, ComboState& state, WPARAM, LPARAM) {
     // While open it wants Enter and Escape too, to choose or to close.
     return DLGC_WANTARROWS | DLGC_WANTCHARS | (state.list != nullptr ? DLGC_WANTALLKEYS : 0);
 }
 
-LRESULT OnAddString(HWND combo, ComboState& state, LPARAM text) {
+LRESULT OnAddString(HWND combo, ComboState& state, WPARAM, LPARAM text) {
     const char* entry = reinterpret_cast<const char*>(text);
     if (entry == nullptr) {
         return CB_ERR;
@@ -528,8 +291,8 @@ LRESULT OnAddString(HWND combo, ComboState& state, LPARAM text) {
     return static_cast<LRESULT>(at);
 }
 
-LRESULT OnResetContent(HWND combo, ComboState& state) {
-    HideList(combo, state, false);
+LRESULT OnResetContent(HWND combo, ComboState& state, WPARAM, LPARAM) {
+    HideComboList(combo, state, false);
     state.items.clear();
     state.selection = -1;
     InvalidateWindow(combo, false);
@@ -537,7 +300,7 @@ LRESULT OnResetContent(HWND combo, ComboState& state) {
 }
 
 // CB_SETCURSEL: -1 or an index past the end clears the selection and reports CB_ERR.
-LRESULT OnSetSelection(HWND combo, ComboState& state, WPARAM index) {
+LRESULT OnSetSelection(HWND combo, ComboState& state, WPARAM index, LPARAM) {
     const INT_PTR wanted = static_cast<INT_PTR>(index);
     InvalidateWindow(combo, false);
     if (wanted < 0 || wanted >= static_cast<INT_PTR>(state.items.size())) {
@@ -553,7 +316,7 @@ bool ValidIndex(const ComboState& state, WPARAM index) {
     return wanted >= 0 && wanted < static_cast<INT_PTR>(state.items.size());
 }
 
-LRESULT OnGetEntryText(const ComboState& state, WPARAM index, LPARAM buffer) {
+LRESULT OnGetEntryText(HWND, ComboState& state, WPARAM index, LPARAM buffer) {
     if (!ValidIndex(state, index) || buffer == 0) {
         return CB_ERR;
     }
@@ -562,7 +325,7 @@ LRESULT OnGetEntryText(const ComboState& state, WPARAM index, LPARAM buffer) {
     return static_cast<LRESULT>(entry.size());
 }
 
-LRESULT OnGetEntryTextLength(const ComboState& state, WPARAM index) {
+LRESULT OnGetEntryTextLength(HWND, ComboState& state, WPARAM index, LPARAM) {
     return ValidIndex(state, index) ? static_cast<LRESULT>(state.items[index].size()) : CB_ERR;
 }
 
@@ -573,7 +336,7 @@ std::string SelectedText(const ComboState& state) {
 }
 
 // WM_GETTEXT: the selected entry's text, at most limit - 1 characters and a zero.
-LRESULT OnGetText(const ComboState& state, WPARAM limit, LPARAM buffer) {
+LRESULT OnGetText(HWND, ComboState& state, WPARAM limit, LPARAM buffer) {
     char* out = reinterpret_cast<char*>(buffer);
     if (out == nullptr || limit == 0) {
         return 0;
@@ -585,103 +348,84 @@ LRESULT OnGetText(const ComboState& state, WPARAM limit, LPARAM buffer) {
     return static_cast<LRESULT>(length);
 }
 
-LRESULT OnShowDropDown(HWND combo, ComboState& state, WPARAM show) {
+LRESULT OnShowDropDown(HWND combo, ComboState& state, WPARAM show, LPARAM) {
     if (show != 0) {
-        ShowList(combo, state);
+        ShowComboList(combo, state);
     } else {
-        HideList(combo, state, false);
+        HideComboList(combo, state, false);
     }
     return TRUE;
 }
 
 // The script's "choose": open the list, point at the entry and let go on it.
-LRESULT OnScriptChoose(HWND combo, ComboState& state, WPARAM entry) {
+LRESULT OnScriptChoose(HWND combo, ComboState& state, WPARAM entry, LPARAM) {
     if (!ValidIndex(state, entry)) {
         return CB_ERR;
     }
     SetFocusWindow(combo);
-    ShowList(combo, state);
+    ShowComboList(combo, state);
     state.hot = static_cast<int>(entry);
-    HideList(combo, state, true);
+    HideComboList(combo, state, true);
     return static_cast<LRESULT>(entry);
 }
 
-LRESULT DispatchCombo(HWND combo, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_CREATE:
-            return OnCreate(combo, state);
-        case WM_DESTROY:
-            return OnDestroy(combo, state);
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            return OnPaint(combo, state);
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            return OnButtonDown(combo, state);
-        case WM_KEYDOWN:
-            return OnKeyDown(combo, state, wParam);
-        case WM_CHAR:
-            return OnCharacter(combo, state, wParam);
-        case WM_SETFOCUS:
-            return OnFocusChange(combo, state, true);
-        case WM_KILLFOCUS:
-            return OnFocusChange(combo, state, false);
-        case WM_GETDLGCODE:
-            return OnGetDialogCode(state);
-        case CB_ADDSTRING:
-            return OnAddString(combo, state, lParam);
-        case CB_RESETCONTENT:
-            return OnResetContent(combo, state);
-        case CB_GETCOUNT:
-            return static_cast<LRESULT>(state.items.size());
-        case CB_GETCURSEL:
-            return state.selection >= 0 ? state.selection : CB_ERR;
-        case CB_SETCURSEL:
-            return OnSetSelection(combo, state, wParam);
-        case CB_FINDSTRING:
-            return FindPrefix(state, wParam, reinterpret_cast<const char*>(lParam));
-        case CB_GETLBTEXT:
-            return OnGetEntryText(state, wParam, lParam);
-        case CB_GETLBTEXTLEN:
-            return OnGetEntryTextLength(state, wParam);
-        case CB_SHOWDROPDOWN:
-            return OnShowDropDown(combo, state, wParam);
-        case CB_GETDROPPEDSTATE:
-            return state.list != nullptr ? TRUE : FALSE;
-        case WM_GETTEXT:
-            return OnGetText(state, wParam, lParam);
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(SelectedText(state).size());
-        case WM_SETTEXT:
-            return CB_ERR;  // a drop-down list shows only its entries
-        case ScriptChooseMessage:
-            return OnScriptChoose(combo, state, wParam);
-        default:
-            return DefWindowProcA(combo, message, wParam, lParam);
-    }
+LRESULT OnGetCount(HWND, ComboState& state, WPARAM, LPARAM) {
+    return static_cast<LRESULT>(state.items.size());
 }
 
-LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        AttachControlState<ComboState>(combo);
-    }
-    ComboState* state = ControlState<ComboState>(combo);
-    if (state == nullptr) {
-        return DefWindowProcA(combo, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        DropControlState<ComboState>(combo);
-        return 0;
-    }
-    return DispatchCombo(combo, *state, message, wParam, lParam);
+LRESULT OnGetSelection(HWND, ComboState& state, WPARAM, LPARAM) {
+    return state.selection >= 0 ? state.selection : CB_ERR;
 }
+
+LRESULT OnFindString(HWND, ComboState& state, WPARAM start, LPARAM prefix) {
+    return FindPrefix(state, start, reinterpret_cast<const char*>(prefix));
+}
+
+LRESULT OnGetDroppedState(HWND, ComboState& state, WPARAM, LPARAM) {
+    return state.list != nullptr ? TRUE : FALSE;
+}
+
+LRESULT OnGetTextLength(HWND, ComboState& state, WPARAM, LPARAM) {
+    return static_cast<LRESULT>(SelectedText(state).size());
+}
+
+// A drop-down list shows only its entries.
+LRESULT OnSetText(HWND, ComboState&, WPARAM, LPARAM) {
+    return CB_ERR;
+}
+
+constexpr ControlMessage<ComboState> ComboMessages[] = {
+    {WM_CREATE, OnCreate},
+    {WM_DESTROY, OnDestroy},
+    {WM_ERASEBKGND, PaintCoversBackground<ComboState>},
+    {WM_PAINT, OnPaint},
+    {WM_LBUTTONDOWN, OnButtonDown},
+    {WM_LBUTTONDBLCLK, OnButtonDown},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_CHAR, OnCharacter},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_GETDLGCODE, OnGetDialogCode},
+    {CB_ADDSTRING, OnAddString},
+    {CB_RESETCONTENT, OnResetContent},
+    {CB_GETCOUNT, OnGetCount},
+    {CB_GETCURSEL, OnGetSelection},
+    {CB_SETCURSEL, OnSetSelection},
+    {CB_FINDSTRING, OnFindString},
+    {CB_GETLBTEXT, OnGetEntryText},
+    {CB_GETLBTEXTLEN, OnGetEntryTextLength},
+    {CB_SHOWDROPDOWN, OnShowDropDown},
+    {CB_GETDROPPEDSTATE, OnGetDroppedState},
+    {WM_GETTEXT, OnGetText},
+    {WM_GETTEXTLENGTH, OnGetTextLength},
+    {WM_SETTEXT, OnSetText},
+    {ScriptChooseMessage, OnScriptChoose},
+};
 
 }  // namespace
 
-void RegisterComboBoxClasses() {
-    RegisterSystemClass("COMBOBOX", ComboProc, 0, nullptr);
-    RegisterSystemClass(ListClassName, ListProc, 0, nullptr);
+void RegisterComboBoxClass() {
+    RegisterSystemClass("COMBOBOX", ControlProcedure<ComboState, ComboMessages>, 0, nullptr);
 }
 
 }  // namespace standin

@@ -1,8 +1,26 @@
-// What every control class shares: class tests, notifications to the parent, pointer points.
+// What every control class shares: registration, class tests, notifications to the parent,
+// pointer points.
+#include "platform/linux/controls/control_common.h"
+
 #include "platform/linux/controls/controls.h"
 #include "platform/linux/window/window_table.h"
 
 namespace standin {
+
+namespace {
+
+ControlFocusListener focusListener = nullptr;
+
+}  // namespace
+
+void RegisterControlClasses() {
+    RegisterButtonClass();
+    RegisterStaticClass();
+    RegisterEditClass();
+    RegisterScrollBarClass();
+    RegisterComboBoxClass();
+    RegisterComboListClass();
+}
 
 bool IsClass(HWND window, const char* className) {
     return IsWindow(window) && LowerCase(WindowClassName(window)) == LowerCase(className);
@@ -14,6 +32,24 @@ bool IsPushButton(HWND window) {
     }
     DWORD type = WindowStyle(window) & BS_TYPEMASK;
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+void ListenToControlFocus(ControlFocusListener listener) {
+    focusListener = listener;
+}
+
+void ControlFocusChanged(HWND control) {
+    if (focusListener != nullptr) {
+        focusListener(control);
+    }
+}
+
+HWND TopLevelOf(HWND window) {
+    HWND at = window;
+    while (at != nullptr && (WindowStyle(at) & WS_CHILD) != 0 && GetParent(at) != nullptr) {
+        at = GetParent(at);
+    }
+    return at;
 }
 
 void NotifyParent(HWND control, WORD code) {

@@ -3,9 +3,9 @@
 // work as for any window.
 #include <algorithm>
 
+#include "platform/linux/controls/control_common.h"
+#include "platform/linux/controls/control_procedure.h"
 #include "platform/linux/window/classic_look.h"
-#include "platform/linux/controls/controls.h"
-#include "platform/linux/dialogs/dialog_manager.h"
 
 namespace standin {
 
@@ -47,7 +47,7 @@ void Changed(HWND edit, EditState& state) {
     InvalidateWindow(edit, false);
 }
 
-LRESULT OnPaint(HWND edit, EditState& state) {
+LRESULT OnPaint(HWND edit, EditState& state, WPARAM, LPARAM) {
     std::shared_ptr<Surface> pixels = WindowPixels(edit);
     if (pixels != nullptr) {
         const bool enabled = IsWindowEnabled(edit);
@@ -70,7 +70,7 @@ LRESULT OnPaint(HWND edit, EditState& state) {
     return 0;
 }
 
-LRESULT OnCharacter(HWND edit, EditState& state, WPARAM character) {
+LRESULT OnCharacter(HWND edit, EditState& state, WPARAM character, LPARAM) {
     std::string text = WindowText(edit);
     state.caret = std::min(state.caret, text.size());
     if (character == VK_BACK) {
@@ -89,7 +89,7 @@ LRESULT OnCharacter(HWND edit, EditState& state, WPARAM character) {
     return 0;
 }
 
-LRESULT OnKeyDown(HWND edit, EditState& state, WPARAM key) {
+LRESULT OnKeyDown(HWND edit, EditState& state, WPARAM key, LPARAM) {
     std::string text = WindowText(edit);
     switch (key) {
         case VK_LEFT:
@@ -125,7 +125,7 @@ LRESULT OnSetText(HWND edit, EditState& state, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-LRESULT OnButtonDown(HWND edit, EditState& state, LPARAM lParam) {
+LRESULT OnButtonDown(HWND edit, EditState& state, WPARAM, LPARAM lParam) {
     SetFocusWindow(edit);
     const std::string shown = Shown(WindowText(edit), state);
     const int x = PointerPoint(lParam).x - TextMargin;
@@ -146,19 +146,19 @@ LRESULT OnButtonDown(HWND edit, EditState& state, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnFocusChange(HWND edit) {
+LRESULT OnFocusChange(HWND edit, EditState&, WPARAM, LPARAM) {
     InvalidateWindow(edit, false);
     ControlFocusChanged(edit);
     return 0;
 }
 
-LRESULT OnSetPasswordCharacter(HWND edit, EditState& state, WPARAM character) {
+LRESULT OnSetPasswordCharacter(HWND edit, EditState& state, WPARAM character, LPARAM) {
     state.passwordCharacter = static_cast<char>(character);
     Changed(edit, state);
     return 0;
 }
 
-LRESULT OnCreate(HWND edit, EditState& state) {
+LRESULT OnCreate(HWND edit, EditState& state, WPARAM, LPARAM) {
     if ((WindowStyle(edit) & ES_PASSWORD) != 0) {
         state.passwordCharacter = '*';
     }
@@ -167,55 +167,33 @@ LRESULT OnCreate(HWND edit, EditState& state) {
     return 0;
 }
 
-LRESULT DispatchEdit(HWND edit, EditState& state, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_CREATE:
-            return OnCreate(edit, state);
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            return OnPaint(edit, state);
-        case WM_CHAR:
-            return OnCharacter(edit, state, wParam);
-        case WM_KEYDOWN:
-            return OnKeyDown(edit, state, wParam);
-        case WM_SETTEXT:
-            return OnSetText(edit, state, wParam, lParam);
-        case WM_LBUTTONDOWN:
-            return OnButtonDown(edit, state, lParam);
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            return OnFocusChange(edit);
-        case WM_GETDLGCODE:
-            return DLGC_WANTCHARS | DLGC_WANTARROWS;
-        case EM_SETPASSWORDCHAR:
-            return OnSetPasswordCharacter(edit, state, wParam);
-        case EM_GETPASSWORDCHAR:
-            return static_cast<unsigned char>(state.passwordCharacter);
-        default:
-            return DefWindowProcA(edit, message, wParam, lParam);
-    }
+LRESULT OnGetDialogCode(HWND, EditState&, WPARAM, LPARAM) {
+    return DLGC_WANTCHARS | DLGC_WANTARROWS;
 }
 
-LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        AttachControlState<EditState>(edit);
-    }
-    EditState* state = ControlState<EditState>(edit);
-    if (state == nullptr) {
-        return DefWindowProcA(edit, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        DropControlState<EditState>(edit);
-        return 0;
-    }
-    return DispatchEdit(edit, *state, message, wParam, lParam);
+LRESULT OnGetPasswordCharacter(HWND, EditState& state, WPARAM, LPARAM) {
+    return static_cast<unsigned char>(state.passwordCharacter);
 }
+
+constexpr ControlMessage<EditState> EditMessages[] = {
+    {WM_CREATE, OnCreate},
+    {WM_ERASEBKGND, PaintCoversBackground<EditState>},
+    {WM_PAINT, OnPaint},
+    {WM_CHAR, OnCharacter},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_SETTEXT, OnSetText},
+    {WM_LBUTTONDOWN, OnButtonDown},
+    {WM_SETFOCUS, OnFocusChange},
+    {WM_KILLFOCUS, OnFocusChange},
+    {WM_GETDLGCODE, OnGetDialogCode},
+    {EM_SETPASSWORDCHAR, OnSetPasswordCharacter},
+    {EM_GETPASSWORDCHAR, OnGetPasswordCharacter},
+};
 
 }  // namespace
 
 void RegisterEditClass() {
-    RegisterSystemClass("EDIT", EditProc, 0, nullptr);
+    RegisterSystemClass("EDIT", ControlProcedure<EditState, EditMessages>, 0, nullptr);
 }
 
 }  // namespace standin

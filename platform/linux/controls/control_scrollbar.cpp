@@ -3,9 +3,10 @@
 // bar); the parent decides the new position and sets it with SetScrollPos.
 #include <algorithm>
 
-#include "platform/linux/window/classic_look.h"
+#include "platform/linux/controls/control_common.h"
+#include "platform/linux/controls/control_procedure.h"
 #include "platform/linux/controls/controls.h"
-#include "platform/linux/dialogs/dialog_manager.h"
+#include "platform/linux/window/classic_look.h"
 
 namespace standin {
 
@@ -117,7 +118,7 @@ WORD CodeOfPart(Part part) {
 
 // ---- painting -------------------------------------------------------------------------------
 
-LRESULT OnPaint(HWND bar, ScrollBarState& state) {
+LRESULT OnPaint(HWND bar, ScrollBarState& state, WPARAM, LPARAM) {
     std::shared_ptr<Surface> pixels = WindowPixels(bar);
     if (pixels != nullptr && pixels->bitsPerPixel == 32) {
         const bool dragging = state.held == Part::Thumb;
@@ -182,7 +183,7 @@ void Release(HWND bar, ScrollBarState& state) {
     InvalidateWindow(bar, false);
 }
 
-LRESULT OnButtonDown(HWND bar, ScrollBarState& state, LPARAM lParam) {
+LRESULT OnButtonDown(HWND bar, ScrollBarState& state, WPARAM, LPARAM lParam) {
     if ((WindowStyle(bar) & WS_TABSTOP) != 0) {
         SetFocusWindow(bar);
     }
@@ -211,7 +212,7 @@ LRESULT OnButtonDown(HWND bar, ScrollBarState& state, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnPointerMove(HWND bar, ScrollBarState& state, LPARAM lParam) {
+LRESULT OnPointerMove(HWND bar, ScrollBarState& state, WPARAM, LPARAM lParam) {
     if (state.held == Part::None) {
         return 0;
     }
@@ -233,7 +234,7 @@ LRESULT OnPointerMove(HWND bar, ScrollBarState& state, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnButtonUp(HWND bar, ScrollBarState& state) {
+LRESULT OnButtonUp(HWND bar, ScrollBarState& state, WPARAM, LPARAM) {
     if (state.held == Part::None) {
         return 0;
     }
@@ -249,7 +250,7 @@ LRESULT OnButtonUp(HWND bar, ScrollBarState& state) {
     return 0;
 }
 
-LRESULT OnTimer(HWND bar, ScrollBarState& state, WPARAM id) {
+LRESULT OnTimer(HWND bar, ScrollBarState& state, WPARAM id, LPARAM) {
     if (id != RepeatTimer) {
         return 0;
     }
@@ -295,7 +296,7 @@ bool KeyCode(WPARAM key, WORD& code) {
     }
 }
 
-LRESULT OnKeyDown(HWND bar, WPARAM key) {
+LRESULT OnKeyDown(HWND bar, ScrollBarState&, WPARAM key, LPARAM) {
     WORD code = 0;
     if (KeyCode(key, code)) {
         Report(bar, code);
@@ -303,7 +304,7 @@ LRESULT OnKeyDown(HWND bar, WPARAM key) {
     return 0;
 }
 
-LRESULT OnKeyUp(HWND bar, WPARAM key) {
+LRESULT OnKeyUp(HWND bar, ScrollBarState&, WPARAM key, LPARAM) {
     WORD code = 0;
     if (KeyCode(key, code)) {
         Report(bar, SB_ENDSCROLL);
@@ -388,7 +389,7 @@ LRESULT OnSetRange(HWND bar, ScrollBarState& state, WPARAM minimum, LPARAM maxim
     return previous;
 }
 
-LRESULT OnGetRange(const ScrollBarState& state, WPARAM minimum, LPARAM maximum) {
+LRESULT OnGetRange(HWND, ScrollBarState& state, WPARAM minimum, LPARAM maximum) {
     if (int* out = reinterpret_cast<int*>(minimum)) {
         *out = state.minimum;
     }
@@ -398,70 +399,44 @@ LRESULT OnGetRange(const ScrollBarState& state, WPARAM minimum, LPARAM maximum) 
     return 0;
 }
 
-LRESULT OnFocusChange(HWND bar) {
+LRESULT OnFocusChange(HWND bar, ScrollBarState&, WPARAM, LPARAM) {
     InvalidateWindow(bar, false);
     ControlFocusChanged(bar);
     return 0;
 }
 
-LRESULT DispatchScrollBar(HWND bar, ScrollBarState& state, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            return OnPaint(bar, state);
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            return OnButtonDown(bar, state, lParam);
-        case WM_MOUSEMOVE:
-            return OnPointerMove(bar, state, lParam);
-        case WM_LBUTTONUP:
-            return OnButtonUp(bar, state);
-        case WM_TIMER:
-            return OnTimer(bar, state, wParam);
-        case WM_KEYDOWN:
-            return OnKeyDown(bar, wParam);
-        case WM_KEYUP:
-            return OnKeyUp(bar, wParam);
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            return OnFocusChange(bar);
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS;
-        case SBM_SETPOS:
-            return OnSetPosition(bar, state, wParam, lParam);
-        case SBM_GETPOS:
-            return state.position;
-        case SBM_SETRANGE:
-            return OnSetRange(bar, state, wParam, lParam);
-        case SBM_GETRANGE:
-            return OnGetRange(state, wParam, lParam);
-        case ScriptScrollMessage:
-            return OnScriptScroll(bar, state, wParam, lParam);
-        default:
-            return DefWindowProcA(bar, message, wParam, lParam);
-    }
+LRESULT OnGetDialogCode(HWND, ScrollBarState&, WPARAM, LPARAM) {
+    return DLGC_WANTARROWS;
 }
 
-LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        AttachControlState<ScrollBarState>(bar);
-    }
-    ScrollBarState* state = ControlState<ScrollBarState>(bar);
-    if (state == nullptr) {
-        return DefWindowProcA(bar, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        DropControlState<ScrollBarState>(bar);
-        return 0;
-    }
-    return DispatchScrollBar(bar, *state, message, wParam, lParam);
+LRESULT OnGetPosition(HWND, ScrollBarState& state, WPARAM, LPARAM) {
+    return state.position;
 }
+
+constexpr ControlMessage<ScrollBarState> ScrollBarMessages[] = {
+    {WM_ERASEBKGND, PaintCoversBackground<ScrollBarState>},
+    {WM_PAINT, OnPaint},
+    {WM_LBUTTONDOWN, OnButtonDown},
+    {WM_LBUTTONDBLCLK, OnButtonDown},
+    {WM_MOUSEMOVE, OnPointerMove},
+    {WM_LBUTTONUP, OnButtonUp},
+    {WM_TIMER, OnTimer},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_KEYUP, OnKeyUp},
+    {WM_SETFOCUS, OnFocusChange},
+    {WM_KILLFOCUS, OnFocusChange},
+    {WM_GETDLGCODE, OnGetDialogCode},
+    {SBM_SETPOS, OnSetPosition},
+    {SBM_GETPOS, OnGetPosition},
+    {SBM_SETRANGE, OnSetRange},
+    {SBM_GETRANGE, OnGetRange},
+    {ScriptScrollMessage, OnScriptScroll},
+};
 
 }  // namespace
 
 void RegisterScrollBarClass() {
-    RegisterSystemClass("SCROLLBAR", ScrollBarProc, 0, nullptr);
+    RegisterSystemClass("SCROLLBAR", ControlProcedure<ScrollBarState, ScrollBarMessages>, 0, nullptr);
 }
 
 }  // namespace standin

@@ -1,8 +1,9 @@
 // STATIC: left, right or centred text (wrapped at word boundaries) and pictures.
+#include "platform/linux/controls/control_common.h"
+#include "platform/linux/controls/control_procedure.h"
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/gdi_objects.h"
 #include "platform/linux/window/classic_look.h"
-#include "platform/linux/controls/controls.h"
 
 namespace standin {
 
@@ -43,7 +44,7 @@ void PaintPicture(const StaticState& state, Surface& pixels) {
     }
 }
 
-LRESULT OnPaint(HWND control, StaticState& state) {
+LRESULT OnPaint(HWND control, StaticState& state, WPARAM, LPARAM) {
     if (std::shared_ptr<Surface> pixels = WindowPixels(control)) {
         look::Fill(*pixels, look::SurfaceRect(*pixels), look::Face);
         if (StaticType(control) == SS_BITMAP) {
@@ -72,50 +73,33 @@ LRESULT OnSetImage(HWND control, StaticState& state, WPARAM type, LPARAM image) 
     return reinterpret_cast<LRESULT>(previous);
 }
 
-LRESULT OnSetText(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = DefWindowProcA(control, message, wParam, lParam);
+LRESULT OnSetText(HWND control, StaticState&, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = DefWindowProcA(control, WM_SETTEXT, wParam, lParam);
     InvalidateWindow(control, false);
     return result;
 }
 
-LRESULT DispatchStatic(HWND control, StaticState& state, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            return OnPaint(control, state);
-        case STM_SETIMAGE:
-            return OnSetImage(control, state, wParam, lParam);
-        case STM_GETIMAGE:
-            return reinterpret_cast<LRESULT>(state.picture);
-        case WM_SETTEXT:
-            return OnSetText(control, message, wParam, lParam);
-        case WM_GETDLGCODE:
-            return DLGC_STATIC;
-        default:
-            return DefWindowProcA(control, message, wParam, lParam);
-    }
+LRESULT OnGetImage(HWND, StaticState& state, WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(state.picture);
 }
 
-LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        AttachControlState<StaticState>(control);
-    }
-    StaticState* state = ControlState<StaticState>(control);
-    if (state == nullptr) {
-        return DefWindowProcA(control, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        DropControlState<StaticState>(control);
-        return 0;
-    }
-    return DispatchStatic(control, *state, message, wParam, lParam);
+LRESULT OnGetDialogCode(HWND, StaticState&, WPARAM, LPARAM) {
+    return DLGC_STATIC;
 }
+
+constexpr ControlMessage<StaticState> StaticMessages[] = {
+    {WM_ERASEBKGND, PaintCoversBackground<StaticState>},
+    {WM_PAINT, OnPaint},
+    {STM_SETIMAGE, OnSetImage},
+    {STM_GETIMAGE, OnGetImage},
+    {WM_SETTEXT, OnSetText},
+    {WM_GETDLGCODE, OnGetDialogCode},
+};
 
 }  // namespace
 
 void RegisterStaticClass() {
-    RegisterSystemClass("STATIC", StaticProc, 0, nullptr);
+    RegisterSystemClass("STATIC", ControlProcedure<StaticState, StaticMessages>, 0, nullptr);
 }
 
 }  // namespace standin

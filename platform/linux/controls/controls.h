@@ -1,9 +1,7 @@
-// The stand-in's control classes (BUTTON, STATIC, EDIT, SCROLLBAR, COMBOBOX and the
-// drop-down list of a combo box), each a window class with its own procedure.
+// Start here for the controls: the stand-in's control classes (BUTTON, STATIC, EDIT,
+// SCROLLBAR, COMBOBOX and the drop-down list of a combo box), each a window class in its own
+// file on the one procedure of control_procedure.h.
 #pragma once
-
-#include <memory>
-#include <string>
 
 #include "platform/linux/display/script_actions.h"
 #include "platform/linux/window/window_internals.h"
@@ -11,11 +9,8 @@
 
 namespace standin {
 
-void RegisterButtonClass();
-void RegisterStaticClass();
-void RegisterEditClass();
-void RegisterScrollBarClass();
-void RegisterComboBoxClasses();
+// Registers every control class; the composition root calls it once.
+void RegisterControlClasses();
 
 // Messages by which the script verbs act on a control as its user would; numbered where
 // the platform leaves room for a class's private messages.
@@ -25,29 +20,18 @@ constexpr UINT ScriptScrollMessage = WM_USER + 0x7F1;  // scroll bar: ScrollActi
 bool IsClass(HWND window, const char* className);
 bool IsPushButton(HWND window);
 
-// The control's state object, kept in the window's user-data slot from WM_NCCREATE to
-// WM_NCDESTROY; null outside that span.
-template <typename State>
-State* ControlState(HWND window) {
-    return reinterpret_cast<State*>(WindowUserData(window));
-}
-template <typename State>
-void AttachControlState(HWND window) {
-    if (WindowUserData(window) == 0) {
-        SetWindowUserData(window, reinterpret_cast<LONG_PTR>(new State()));
-    }
-}
-template <typename State>
-void DropControlState(HWND window) {
-    std::unique_ptr<State> owned(ControlState<State>(window));
-    SetWindowUserData(window, 0);
-}
+// Whether a push button draws the bold default frame now: the focused push button, or the
+// parent's default button (DM_GETDEFID) while no push button has the focus.
+bool IsDefaultButtonNow(HWND button);
 
-// Sends WM_COMMAND with a notification code to the control's parent.
-void NotifyParent(HWND control, WORD code);
-// Signed client coordinates of a pointer message.
-POINT PointerPoint(LPARAM lParam);
-// Whether the point of a pointer message lies in the control's client area.
-bool PointInside(HWND control, LPARAM lParam);
+// Told whenever a control gains or loses the focus. The dialog manager listens: the dialog
+// remembers where the focus was, and its push buttons redraw, since the default frame moves
+// with the focus.
+using ControlFocusListener = void (*)(HWND control);
+void ListenToControlFocus(ControlFocusListener listener);
+
+// The window a child belongs to at the top: walks up through WS_CHILD windows to a parent,
+// wherever that parent lives. Null stays null.
+HWND TopLevelOf(HWND window);
 
 }  // namespace standin

@@ -1,9 +1,9 @@
 #include "platform/linux/dialogs/dialog_template.h"
 
-#include "platform/linux/system/ansi_code_page.h"
-
 #include <algorithm>
 #include <array>
+
+#include "platform/linux/system/ansi_code_page.h"
 
 namespace standin {
 

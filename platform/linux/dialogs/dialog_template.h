@@ -61,5 +61,4 @@ constexpr int DialogUnitsToPixelsY(int units) {
     return units * DialogBaseUnitY / 8;
 }
 
-
 }  // namespace standin

@@ -2,9 +2,9 @@
 // comfortable width, and an OK button (IDOK), centred on the screen.
 #include <algorithm>
 
-#include "platform/linux/window/classic_look.h"
-#include "platform/linux/controls/controls.h"
+#include "platform/linux/dialogs/dialog_internals.h"
 #include "platform/linux/dialogs/dialog_manager.h"
+#include "platform/linux/window/classic_look.h"
 
 namespace {
 
@@ -32,8 +32,6 @@ INT_PTR CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     (void)type;  // only MB_OK is asked for
     using namespace standin;
-    RegisterDialogClasses();
-    owner = TopLevelOf(owner);
     const std::string body = text != nullptr ? text : "";
     const std::string title = caption != nullptr ? caption : "Error";
     const text::TextStyle font = look::DialogFont();
@@ -48,36 +46,31 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     const int textHeight = static_cast<int>(lines.size()) * lineHeight;
     const int captionWidth = text::MeasureWidth(title, look::DialogFont(true)) + 2 * Margin;
-    const int clientWidth = std::max({textWidth + 2 * Margin, ButtonWidth + 2 * Margin, captionWidth, 160});
-    const int clientHeight = TextTop + textHeight + ButtonGap + ButtonHeight + BottomMargin;
 
-    const DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
-    DWORD exStyle = WS_EX_DLGMODALFRAME;
-    if (owner != nullptr && (WindowExStyle(owner) & WS_EX_TOPMOST) != 0) {
-        exStyle |= WS_EX_TOPMOST;  // above its owner, even a topmost one
-    }
-    RECT insets{};
-    ClientInsets(style, exStyle, insets);
-    const int width = clientWidth + insets.left + insets.right;
-    const int height = clientHeight + insets.top + insets.bottom;
-    const POINT at = DialogPosition(DS_CENTER, POINT{0, 0}, width, height, owner);
-
-    HWND box = CreateWindowExA(exStyle, DialogClassName, title.c_str(), style, at.x, at.y, width, height, owner,
-                               nullptr, nullptr, nullptr);
+    DialogWindowRequest request;
+    request.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    request.className = DialogClassName;
+    request.title = title;
+    request.clientWidth = std::max({textWidth + 2 * Margin, ButtonWidth + 2 * Margin, captionWidth, 160});
+    request.clientHeight = TextTop + textHeight + ButtonGap + ButtonHeight + BottomMargin;
+    request.placement = DS_CENTER;
+    HWND box = CreateDialogWindow(request, owner, MessageBoxProc);
     if (box == nullptr) {
         return 0;
     }
     HWND label = CreateWindowExA(0, "STATIC", body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, Margin, TextTop,
                                  textWidth + 1, textHeight, box, reinterpret_cast<HMENU>(0xFFFF), nullptr, nullptr);
     HWND button = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                  (clientWidth - ButtonWidth) / 2, TextTop + textHeight + ButtonGap, ButtonWidth,
-                                  ButtonHeight, box, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+                                  (request.clientWidth - ButtonWidth) / 2, TextTop + textHeight + ButtonGap,
+                                  ButtonWidth, ButtonHeight, box, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
     if (label == nullptr || button == nullptr) {
         DestroyWindow(box);
+        Dialogs().Remove(box);
         return 0;
     }
-    AdoptDialogWindow(box, MessageBoxProc, {label, button});
-    SendMessageA(box, WM_INITDIALOG, reinterpret_cast<WPARAM>(button), 0);
-    SetFocusWindow(button);
+    // The OK button is the only tab stop: it gets the focus.
+    if (InitialiseDialog(box, {label, button}, 0) == nullptr) {
+        return 0;
+    }
     return static_cast<int>(RunModalDialog(box));
 }
