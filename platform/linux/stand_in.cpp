@@ -2,6 +2,7 @@
 // the window manager's state, registers the built-in window classes, and ties them together.
 #include "platform/linux/controls/controls.h"
 #include "platform/linux/dialogs/dialog_manager.h"
+#include "platform/linux/dialogs/dialog_table.h"
 #include "platform/linux/window/platform_state.h"
 
 namespace standin {
@@ -11,6 +12,16 @@ PlatformState::PlatformState() {
     clock_ = std::move(choice.clock);
     display_ = std::move(choice.display);
     pointer_.position = POINT{display_->ScreenWidth() / 2, display_->ScreenHeight() / 2};
+}
+
+ControlsState& Controls() {
+    static ControlsState* state = new ControlsState();
+    return *state;
+}
+
+DialogTable& Dialogs() {
+    static DialogTable* table = new DialogTable();
+    return *table;
 }
 
 PlatformState& Platform() {

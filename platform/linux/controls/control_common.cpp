@@ -7,12 +7,6 @@
 
 namespace standin {
 
-namespace {
-
-ControlFocusListener focusListener = nullptr;
-
-}  // namespace
-
 void RegisterControlClasses() {
     RegisterButtonClass();
     RegisterStaticClass();
@@ -35,12 +29,12 @@ bool IsPushButton(HWND window) {
 }
 
 void ListenToControlFocus(ControlFocusListener listener) {
-    focusListener = listener;
+    Controls().focusListener = listener;
 }
 
 void ControlFocusChanged(HWND control) {
-    if (focusListener != nullptr) {
-        focusListener(control);
+    if (ControlFocusListener listener = Controls().focusListener) {
+        listener(control);
     }
 }
 

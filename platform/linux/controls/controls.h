@@ -30,6 +30,12 @@ bool IsDefaultButtonNow(HWND button);
 using ControlFocusListener = void (*)(HWND control);
 void ListenToControlFocus(ControlFocusListener listener);
 
+// What the control classes share beyond each window's own state; the composition root makes it.
+struct ControlsState {
+    ControlFocusListener focusListener = nullptr;
+};
+ControlsState& Controls();
+
 // The window a child belongs to at the top: walks up through WS_CHILD windows to a parent,
 // wherever that parent lives. Null stays null.
 HWND TopLevelOf(HWND window);

@@ -1,49 +1,14 @@
-// What the dialog manager's files share: the record of each dialog it runs, the keyboard
-// navigation the modal loop and the class procedure call, and the one creation path of
-// dialogs and message boxes.
+// What the dialog manager's files share: the keyboard navigation the modal loop and the class procedure call, and the
+// one creation path of dialogs and message boxes.
 #pragma once
 
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/linux/dialogs/dialog_table.h"
 #include "platform/platform.h"
 
 namespace standin {
-
-struct DialogRecord {
-    DLGPROC procedure = nullptr;
-    std::vector<HWND> controls;  // tab order
-    HWND lastFocus = nullptr;
-    bool hasDefaultId = false;
-    WORD defaultId = 0;
-    bool ended = false;
-    INT_PTR result = 0;
-};
-
-// The dialogs of this thread and the stack of modal loops running on it.
-class DialogTable {
-public:
-    DialogRecord* Find(HWND dialog) {
-        auto found = records_.find(dialog);
-        return found != records_.end() ? found->second.get() : nullptr;
-    }
-    DialogRecord& Add(HWND dialog) {
-        auto& slot = records_[dialog];
-        slot = std::make_unique<DialogRecord>();
-        return *slot;
-    }
-    void Remove(HWND dialog) { records_.erase(dialog); }
-
-    std::vector<HWND> modalStack;
-    bool shiftDown = false;  // as seen by the modal loops, for Shift+Tab
-
-private:
-    std::map<HWND, std::unique_ptr<DialogRecord>> records_;
-};
-
-DialogTable& Dialogs();
 
 // ---- keyboard navigation and the focus (dialog_navigation.cpp) ------------------------------
 

@@ -1,4 +1,4 @@
-// The dialog manager's core: the record table, the dialog window class and the modal loop.
+// The dialog manager's core: the dialog window class and the modal loop.
 // Keyboard navigation lives in dialog_navigation.cpp, template instantiation and placement
 // in dialog_creation.cpp, the message box in message_box.cpp.
 #include "platform/linux/dialogs/dialog_manager.h"
@@ -12,11 +12,6 @@
 #include "platform/linux/window/window_internals.h"
 
 namespace standin {
-
-DialogTable& Dialogs() {
-    static DialogTable table;
-    return table;
-}
 
 namespace {
 
