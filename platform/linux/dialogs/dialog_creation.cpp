@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/linux/controls/controls.h"
 #include "platform/linux/dialogs/dialog_internals.h"
@@ -46,8 +47,9 @@ bool IsGroupBox(const DialogItemTemplate& item) {
 
 // Group boxes are made first so that they lie beneath the controls they frame: the screen is
 // composed from opaque window pixels, later siblings on top. The tab order stays the
-// template's. Empty when a control cannot be made; the dialog is gone then.
-std::vector<HWND> CreateTemplateControls(const DialogTemplate& dialogTemplate, HWND dialog, HINSTANCE instance) {
+// template's. Nothing when a control cannot be made; the dialog is gone then.
+std::optional<std::vector<HWND>> CreateTemplateControls(const DialogTemplate& dialogTemplate, HWND dialog,
+                                                        HINSTANCE instance) {
     std::vector<HWND> made(dialogTemplate.items.size(), nullptr);
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < dialogTemplate.items.size(); ++i) {
@@ -63,7 +65,7 @@ std::vector<HWND> CreateTemplateControls(const DialogTemplate& dialogTemplate, H
                     DestroyWindow(dialog);
                 }
                 Dialogs().Remove(dialog);
-                return {};
+                return std::nullopt;
             }
         }
     }
@@ -145,11 +147,11 @@ HWND CreateDialogFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE in
     if (dialog == nullptr) {
         return nullptr;
     }
-    const std::vector<HWND> controls = CreateTemplateControls(dialogTemplate, dialog, instance);
-    if (controls.empty() && !dialogTemplate.items.empty()) {
+    const std::optional<std::vector<HWND>> controls = CreateTemplateControls(dialogTemplate, dialog, instance);
+    if (!controls) {
         return nullptr;
     }
-    return InitialiseDialog(dialog, controls, initParam);
+    return InitialiseDialog(dialog, *controls, initParam);
 }
 
 }  // namespace standin
