@@ -5,10 +5,11 @@
 
 #include <string>
 
-#include "platform/linux/system/modules.h"
-#include "platform/linux/testing/test_support.h"
 #include "platform/linux/controls/controls.h"
 #include "platform/linux/dialogs/dialog_manager.h"
+#include "platform/linux/display/script_actions.h"
+#include "platform/linux/system/modules.h"
+#include "platform/linux/testing/test_support.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/window_internals.h"
 #include "settings_fixture.h"
@@ -33,9 +34,21 @@ protected:
     }
     static int Thumb() { return static_cast<int>(SendMessageA(speedScrollBar, SBM_GETPOS, 0, 0)); }
     static int Selection(HWND list) { return static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0)); }
-    static void Scroll(ScrollAction action, int position = 0) {
-        SendMessageA(speedScrollBar, standin::ScriptScrollMessage, static_cast<WPARAM>(action), position);
+    // The script's gestures, each step once the messages of the one before are handled; the
+    // dialog is shown first so that the pointer finds its controls.
+    static void Perform(const standin::Gesture& gesture) {
+        ShowWindow(GetParent(speedScrollBar), SW_SHOW);
+        standin::testing::DispatchPending();
+        for (const standin::GestureStep& step : gesture) {
+            std::string error;
+            ASSERT_TRUE(step(error)) << error;
+            standin::testing::DispatchPending();
+        }
     }
+    static void Scroll(ScrollAction action, int position = 0) {
+        Perform(standin::ScrollGesture(speedScrollBar, action, position));
+    }
+    static void Choose(HWND list, int entry) { Perform(standin::ChooseGesture(list, entry)); }
     static void Press(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
     // EndDialog leaves its wake-up message for the dialog's loop.
     static bool Ended(HWND dialog) {
@@ -136,7 +149,7 @@ TEST_F(SetupDialogTest, CancelAfterMovingLeavesTheFileByteForByte) {
     WriteSettingsFile(original);
     HWND dialog = Open();
     Scroll(ScrollAction::Right);
-    SendMessageA(modeList, standin::ScriptChooseMessage, 2, 0);
+    Choose(modeList, 2);
     Press(dialog, 1003);
     EXPECT_TRUE(Ended(dialog));
     EXPECT_EQ(SettingsFileBytes(), original);
@@ -184,7 +197,7 @@ TEST_F(SetupDialogTest, NinePicturesFromTheLibraryAndTheLastOneChosen) {
     MakeAddonLibrary(strings, {});
     HWND dialog = Open();
     ASSERT_EQ(SendMessageA(pictureList, CB_GETCOUNT, 0, 0), 10);
-    SendMessageA(pictureList, standin::ScriptChooseMessage, 9, 0);
+    Choose(pictureList, 9);
     Press(dialog, 1002);
     EXPECT_NE(SettingsFileBytes().find("Selected Bitmap=10\r\n"), std::string::npos) << SettingsFileBytes();
 }

@@ -357,18 +357,6 @@ LRESULT OnShowDropDown(HWND combo, ComboState& state, WPARAM show, LPARAM) {
     return TRUE;
 }
 
-// The script's "choose": open the list, point at the entry and let go on it.
-LRESULT OnScriptChoose(HWND combo, ComboState& state, WPARAM entry, LPARAM) {
-    if (!ValidIndex(state, entry)) {
-        return CB_ERR;
-    }
-    SetFocusWindow(combo);
-    ShowComboList(combo, state);
-    state.hot = static_cast<int>(entry);
-    HideComboList(combo, state, true);
-    return static_cast<LRESULT>(entry);
-}
-
 LRESULT OnGetCount(HWND, ComboState& state, WPARAM, LPARAM) {
     return static_cast<LRESULT>(state.items.size());
 }
@@ -419,7 +407,6 @@ constexpr ControlMessage<ComboState> ComboMessages[] = {
     {WM_GETTEXT, OnGetText},
     {WM_GETTEXTLENGTH, OnGetTextLength},
     {WM_SETTEXT, OnSetText},
-    {ScriptChooseMessage, OnScriptChoose},
 };
 
 }  // namespace

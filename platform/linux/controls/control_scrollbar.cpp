@@ -15,7 +15,6 @@ namespace {
 constexpr UINT_PTR RepeatTimer = 1;
 constexpr UINT FirstRepeatDelay = 400;  // ms before a held arrow or page area repeats
 constexpr UINT RepeatInterval = 50;
-constexpr int MaximumScriptedTracks = 32;
 
 enum class Part { None, ArrowLow, ArrowHigh, PageLow, PageHigh, Thumb };
 
@@ -312,63 +311,6 @@ LRESULT OnKeyUp(HWND bar, ScrollBarState&, WPARAM key, LPARAM) {
     return 0;
 }
 
-// The thumb dragged to `target` and let go: a track report at each position it passes
-// (at most a few dozen), then the position and the end of scrolling.
-void DragThumbTo(HWND bar, ScrollBarState& state, int target) {
-    target = Clamp(state, target);
-    const int start = state.position;
-    const int distance = target - start;
-    const int steps = std::min(std::abs(distance), MaximumScriptedTracks);
-    state.held = Part::Thumb;
-    state.trackPosition = start;
-    for (int step = 1; step <= steps && IsWindow(bar); ++step) {
-        state.trackPosition = start + static_cast<int>(static_cast<long long>(distance) * step / steps);
-        InvalidateWindow(bar, false);
-        Report(bar, SB_THUMBTRACK, state.trackPosition);
-    }
-    if (!IsWindow(bar)) {
-        return;
-    }
-    state.held = Part::None;
-    InvalidateWindow(bar, false);
-    Report(bar, SB_THUMBPOSITION, target);
-    if (IsWindow(bar)) {
-        Report(bar, SB_ENDSCROLL);
-    }
-}
-
-LRESULT OnScriptScroll(HWND bar, ScrollBarState& state, WPARAM action, LPARAM position) {
-    WORD code = SB_ENDSCROLL;
-    switch (static_cast<ScrollAction>(action)) {
-        case ScrollAction::LineLeft:
-            code = SB_LINELEFT;
-            break;
-        case ScrollAction::LineRight:
-            code = SB_LINERIGHT;
-            break;
-        case ScrollAction::PageLeft:
-            code = SB_PAGELEFT;
-            break;
-        case ScrollAction::PageRight:
-            code = SB_PAGERIGHT;
-            break;
-        case ScrollAction::Left:
-            code = SB_LEFT;
-            break;
-        case ScrollAction::Right:
-            code = SB_RIGHT;
-            break;
-        case ScrollAction::Thumb:
-            DragThumbTo(bar, state, static_cast<int>(position));
-            return 0;
-    }
-    Report(bar, code);
-    if (IsWindow(bar)) {
-        Report(bar, SB_ENDSCROLL);
-    }
-    return 0;
-}
-
 // ---- range and position ---------------------------------------------------------------------
 
 LRESULT OnSetPosition(HWND bar, ScrollBarState& state, WPARAM position, LPARAM redraw) {
@@ -430,7 +372,6 @@ constexpr ControlMessage<ScrollBarState> ScrollBarMessages[] = {
     {SBM_GETPOS, OnGetPosition},
     {SBM_SETRANGE, OnSetRange},
     {SBM_GETRANGE, OnGetRange},
-    {ScriptScrollMessage, OnScriptScroll},
 };
 
 }  // namespace

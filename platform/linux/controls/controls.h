@@ -3,7 +3,6 @@
 // file on the one procedure of control_procedure.h.
 #pragma once
 
-#include "platform/linux/display/script_actions.h"
 #include "platform/linux/window/window_internals.h"
 #include "platform/platform.h"
 
@@ -11,11 +10,6 @@ namespace standin {
 
 // Registers every control class; the composition root calls it once.
 void RegisterControlClasses();
-
-// Messages by which the script verbs act on a control as its user would; numbered where
-// the platform leaves room for a class's private messages.
-constexpr UINT ScriptChooseMessage = WM_USER + 0x7F0;  // combo box: pick entry wParam
-constexpr UINT ScriptScrollMessage = WM_USER + 0x7F1;  // scroll bar: ScrollAction wParam, position lParam
 
 bool IsClass(HWND window, const char* className);
 bool IsPushButton(HWND window);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/linux/drawing/blit.h"
@@ -67,6 +68,10 @@ void HeadlessDisplay::WaitForInput(std::optional<std::uint64_t> deadline) {
 
 void HeadlessDisplay::RunScriptUntilInput() {
     while (!waitEnd_ && !inputArrived_) {
+        if (!gesture_.empty()) {
+            ContinueGesture();
+            continue;
+        }
         if (next_ >= script_.size()) {
             std::fflush(stdout);
             std::fprintf(stderr, "glimmerkins: the script is used up while the program still waits for input\n");
@@ -114,35 +119,46 @@ void HeadlessDisplay::Execute(const ScriptCommand& command) {
             inputArrived_ = true;
             break;
         case Verb::Press:
-            inputArrived_ = true;
-            if (!ScriptPress(static_cast<int>(command.first), error)) {
-                Fail(command, error);
-            }
+            Begin(command, ScriptPress(static_cast<int>(command.first), gesture_, error), error);
             break;
         case Verb::Choose:
-            inputArrived_ = true;
-            if (!ScriptChoose(static_cast<int>(command.first), static_cast<int>(command.second), error)) {
-                Fail(command, error);
-            }
+            Begin(command,
+                  ScriptChoose(static_cast<int>(command.first), static_cast<int>(command.second), gesture_, error),
+                  error);
             break;
         case Verb::Scroll:
-            inputArrived_ = true;
-            if (!ScriptScroll(static_cast<int>(command.first), command.scroll, static_cast<int>(command.second),
-                              error)) {
-                Fail(command, error);
-            }
+            Begin(command,
+                  ScriptScroll(static_cast<int>(command.first), command.scroll, static_cast<int>(command.second),
+                               gesture_, error),
+                  error);
             break;
         case Verb::Type:
-            inputArrived_ = true;
-            if (!ScriptType(command.text, error)) {
-                Fail(command, error);
-            }
+            Begin(command, ScriptType(command.text, gesture_, error), error);
             break;
         case Verb::Shot:
             if (!WritePng(Screen(), command.text, error)) {
                 Fail(command, error);
             }
             break;
+    }
+}
+
+void HeadlessDisplay::Begin(const ScriptCommand& command, bool possible, const std::string& error) {
+    if (!possible) {
+        Fail(command, error);
+    }
+    gestureCommand_ = command;
+    std::reverse(gesture_.begin(), gesture_.end());
+    ContinueGesture();
+}
+
+void HeadlessDisplay::ContinueGesture() {
+    GestureStep step = std::move(gesture_.back());
+    gesture_.pop_back();
+    inputArrived_ = true;
+    std::string error;
+    if (!step(error)) {
+        Fail(gestureCommand_, error);
     }
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/window/display.h"
 #include "platform/linux/display/script.h"
 #include "platform/linux/drawing/surface.h"
 #include "platform/linux/system/clock.h"
+#include "platform/linux/window/display.h"
 
 namespace standin {
 
@@ -46,6 +46,10 @@ private:
     // Runs script commands until one brings input; ends the process when none are left.
     void RunScriptUntilInput();
     void Execute(const ScriptCommand& command);
+    // A verb's gesture: its first step at once, each further one when the program waits
+    // for input again (before the next command).
+    void Begin(const ScriptCommand& command, bool possible, const std::string& error);
+    void ContinueGesture();
     [[noreturn]] void Fail(const ScriptCommand& command, const std::string& why);
 
     Clock& clock_;
@@ -55,6 +59,8 @@ private:
     std::size_t next_ = 0;
     std::optional<std::uint64_t> waitEnd_;
     bool inputArrived_ = false;
+    Gesture gesture_;  // the steps still to come, the next one last
+    ScriptCommand gestureCommand_;
     std::map<std::uintptr_t, ForeignWindow> foreign_;
 };
 
