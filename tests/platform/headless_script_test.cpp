@@ -238,4 +238,20 @@ TEST_F(ScriptGestures, PressClicksOnlyAButtonThePointerReaches) {
     EXPECT_EQ(reports, std::vector<Report>{});
 }
 
+// Longer than the keys the window manager remembers waiting to be translated, with blanks and
+// signs that have no key of their own: each arrives as typed, in order.
+TEST_F(ScriptGestures, TypeEntersEveryCharacterInOrder) {
+    HWND edit = Child("EDIT", ES_AUTOHSCROLL | WS_TABSTOP, 50, 10, 240, 300, 20);
+    standin::SetFocusWindow(edit);
+    const std::string text = "Open:Sesame! 0123456789 the quick brown fox, {jumps} #1 \xE4rger";
+    standin::Gesture gesture;
+    std::string error;
+    ASSERT_TRUE(standin::ScriptType(text, gesture, error)) << error;
+    EXPECT_EQ(Perform(gesture), "");
+    EXPECT_EQ(standin::WindowText(edit), text);
+    standin::SetFocusWindow(nullptr);
+    EXPECT_FALSE(standin::ScriptType("x", gesture, error));
+    EXPECT_EQ(error, "no window has the keyboard focus to type into");
+}
+
 }  // namespace

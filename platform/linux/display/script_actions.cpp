@@ -58,6 +58,20 @@ void Click(POINT point) {
     InjectButton(MouseButton::Left, false);
 }
 
+// The key a character is typed with: letters and digits have their own; any other character
+// comes as the platform's packet key, which carries a character and does nothing else, so
+// a control sees exactly that character (and no Space or Enter it would act on).
+UINT KeyTyping(unsigned char character) {
+    constexpr UINT PacketKey = 0xE7;  // VK_PACKET
+    if (character >= 'a' && character <= 'z') {
+        return character - 'a' + 'A';
+    }
+    if ((character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9')) {
+        return character;
+    }
+    return PacketKey;
+}
+
 void Stroke(UINT virtualKey) {
     InjectKey(virtualKey, true);
     InjectKey(virtualKey, false);
@@ -277,17 +291,19 @@ bool ScriptType(const std::string& text, Gesture& gesture, std::string& error) {
         error = "no window has the keyboard focus to type into";
         return false;
     }
-    gesture = {[text](std::string& error) {
-        HWND focused = FocusWindow();
-        if (focused == nullptr) {
-            error = "no window has the keyboard focus to type into";
-            return false;
-        }
-        for (unsigned char character : text) {
-            PostMessageA(focused, WM_CHAR, character, 1);
-        }
-        return true;
-    }};
+    gesture.clear();
+    for (unsigned char character : text) {
+        gesture.push_back([character](std::string& error) {
+            if (FocusWindow() == nullptr) {
+                error = "no window has the keyboard focus to type into";
+                return false;
+            }
+            const UINT key = KeyTyping(character);
+            InjectKey(key, true, character);
+            InjectKey(key, false);
+            return true;
+        });
+    }
     return true;
 }
 

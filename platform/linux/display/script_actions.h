@@ -1,5 +1,6 @@
 // The script's dialog verbs, carried out on the active dialog or message box as its user
-// would: the pointer moved to the control's place, buttons and keys pressed there. Each
+// would: the pointer moved to the control's place, buttons and keys pressed there; `type`
+// presses a key for each character, one after the other, into the focused control. Each
 // verb checks what it can at once and returns false, saying why in `error`, when it cannot
 // be done (no dialog, no such control, disabled or hidden); otherwise it fills `gesture`.
 #pragma once
