@@ -1,18 +1,79 @@
-// Start here for the stand-in: the composition root. It alone builds the clock, the display and
-// the window manager's state, registers the built-in window classes, and ties them together.
+// Start here for the stand-in: the composition root. It alone builds the clock, the display,
+// the window manager's state and the module table, registers the built-in window classes and
+// components, and defines the accessors through which each layer reaches its own state. The
+// layers, bottom to top: system/, drawing/, resources/, window/, controls/, dialogs/,
+// components/, display/; each folder's main file says where to start reading it.
+#include "platform/linux/stand_in.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/linux/components/components.h"
 #include "platform/linux/controls/controls.h"
 #include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/dialogs/dialog_table.h"
-#include "platform/linux/window/platform_state.h"
+#include "platform/linux/resources/module_table.h"
+#include "platform/linux/system/clock.h"
+#include "platform/linux/system/system_state.h"
+#include "platform/linux/window/display.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace standin {
 
-PlatformState::PlatformState() {
-    DisplayChoice choice = MakeDisplay();
-    clock_ = std::move(choice.clock);
-    display_ = std::move(choice.display);
-    pointer_.position = POINT{display_->ScreenWidth() / 2, display_->ScreenHeight() / 2};
+namespace {
+
+// What needs the display: the clock it runs on, the display itself, and the window manager
+// whose windows it shows.
+struct Screen {
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Display> display;
+    WindowManagerState windowManager;
+};
+
+// Each part below is made on first use and never destroyed: handlers that run while the
+// process ends may still use windows, registry keys and modules. The screen is made apart
+// from the rest, so that a program that never shows a window never opens a display.
+Screen* screen = nullptr;
+bool screenUnderConstruction = false;
+
+void RegisterBuiltinWindowClasses() {
+    // The controls a dialog template names and the dialog class; they exist from the start,
+    // as they do on the platform.
+    RegisterControlClasses();
+    RegisterDialogClasses();
 }
+
+Screen& TheScreen() {
+    if (screen != nullptr) {
+        return *screen;
+    }
+    if (screenUnderConstruction) {
+        // A display or the window manager reached back for the screen while it was being made.
+        std::fputs("glimmerkins: the stand-in's screen was used while it was being made\n", stderr);
+        std::abort();
+    }
+    screenUnderConstruction = true;
+    DisplayChoice choice = MakeDisplay();
+    auto* made = new Screen{std::move(choice.clock), std::move(choice.display), {}};
+    made->windowManager.pointer.position = POINT{made->display->ScreenWidth() / 2, made->display->ScreenHeight() / 2};
+    screen = made;
+    screenUnderConstruction = false;
+    // Registering goes through the platform's own functions, which reach the window manager
+    // through the accessors below: so it follows once the screen is in place.
+    RegisterBuiltinWindowClasses();
+    return *screen;
+}
+
+ModuleTable* MakeModuleTable() {
+    auto* table = new ModuleTable();
+    // The platform's own components can be loaded by name from the start.
+    for (BuiltinComponent& component : PlatformComponents()) {
+        table->RegisterBuiltin(component.fileName, std::move(component.exports));
+    }
+    return table;
+}
+
+}  // namespace
 
 ControlsState& Controls() {
     static ControlsState* state = new ControlsState();
@@ -24,19 +85,30 @@ DialogTable& Dialogs() {
     return *table;
 }
 
-PlatformState& Platform() {
-    // Made on first use and never destroyed: windows may still be used by handlers that
-    // run while the process ends.
-    static PlatformState* state = new PlatformState();
-    // The platform's own window classes exist from the start, as they do on the platform.
-    // Registering them uses the platform state itself, so the flag is set first.
-    static bool classesRegistered = false;
-    if (!classesRegistered) {
-        classesRegistered = true;
-        RegisterControlClasses();
-        RegisterDialogClasses();
-    }
+SystemState& System() {
+    static SystemState* state = new SystemState();
     return *state;
+}
+
+Clock& SystemClock() {
+    return *TheScreen().clock;
+}
+
+ModuleTable& Modules() {
+    static ModuleTable* table = MakeModuleTable();
+    return *table;
+}
+
+WindowManagerState& WindowManager() {
+    return TheScreen().windowManager;
+}
+
+Display& CurrentDisplay() {
+    return *TheScreen().display;
+}
+
+void ReplaceDisplay(std::unique_ptr<Display> display) {
+    TheScreen().display = std::move(display);
 }
 
 }  // namespace standin

@@ -17,8 +17,9 @@
 #include "animation/saver_random.h"
 #include "host/saver_host_state.h"
 #include "platform/linux/drawing/gdi_objects.h"
-#include "platform/linux/window/platform_state.h"
+#include "platform/linux/system/clock.h"
 #include "platform/linux/window/window_internals.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace {
 
@@ -91,12 +92,11 @@ protected:
 
     // Milliseconds until the next timer falls due, if any runs.
     static std::optional<std::uint64_t> NextTimerIn() {
-        auto& platform = standin::Platform();
-        auto due = platform.timers().NextDue();
+        auto due = standin::WindowManager().timers.NextDue();
         if (!due) {
             return std::nullopt;
         }
-        return *due - platform.clock().Now();
+        return *due - standin::SystemClock().Now();
     }
 
     static bool PaintPending(HWND window) {

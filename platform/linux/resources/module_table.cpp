@@ -7,7 +7,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/linux/components/components.h"
 #include "platform/linux/system/windows_directory.h"
 
 // The compiled resource script, placed in the executable by embedded_resources.S. Weak, so
@@ -195,18 +194,6 @@ bool ModuleTable::Free(HMODULE handle) {
 
 void ModuleTable::RegisterBuiltin(const std::string& fileName, std::vector<BuiltinExport> exports) {
     builtins_[Lower(WithDefaultExtension(fileName))] = std::move(exports);
-}
-
-ModuleTable& Modules() {
-    // The platform's own components can be loaded by name from the start.
-    static ModuleTable* table = [] {
-        auto* made = new ModuleTable();
-        for (BuiltinComponent& component : PlatformComponents()) {
-            made->RegisterBuiltin(component.fileName, std::move(component.exports));
-        }
-        return made;
-    }();
-    return *table;
 }
 
 HMODULE MainModule() {

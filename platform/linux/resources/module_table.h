@@ -1,6 +1,9 @@
-// The modules of the process: the program's own module, whose resources are the compiled
-// resource script carried in the executable, files loaded with LoadLibraryA (their PE resource
-// sections are read; no code of theirs runs), and the stand-in's built-in components.
+// Start here for resources: the modules of the process and, through resource_index.h, what
+// each one holds (pictures: picture_resources.h, strings: string_resources.cpp). The modules
+// are the program's own, whose resources are the compiled resource script carried in the
+// executable; files loaded with LoadLibraryA (their PE resource sections are read; no code of
+// theirs runs); and built-in modules, entries the stand-in provides itself, offered by file
+// name (RegisterBuiltin) as if a file of that name existed.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +48,8 @@ private:
     std::map<std::string, std::vector<BuiltinExport>> builtins_;  // by lower-case file name
 };
 
-// The process's one table.
+// The process's one table, made by the composition root with the built-in components
+// registered in it.
 ModuleTable& Modules();
 
 // Directories searched for a bare module name, in order: the executable's own directory, then

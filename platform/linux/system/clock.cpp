@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/linux/window/platform_state.h"
 #include "platform/platform.h"
 
 namespace standin {
@@ -22,14 +21,18 @@ std::uint64_t Clock::Now() const {
     return kind_ == Kind::Virtual ? virtualNow_ : MonotonicMilliseconds() + realOffset_;
 }
 
-void Clock::AdvanceTo(std::uint64_t milliseconds) { virtualNow_ = std::max(virtualNow_, milliseconds); }
+void Clock::AdvanceTo(std::uint64_t milliseconds) {
+    virtualNow_ = std::max(virtualNow_, milliseconds);
+}
 
 }  // namespace standin
 
-DWORD WINAPI GetTickCount(void) { return static_cast<DWORD>(standin::Platform().clock().Now()); }
+DWORD WINAPI GetTickCount(void) {
+    return static_cast<DWORD>(standin::SystemClock().Now());
+}
 
 void WINAPI Sleep(DWORD milliseconds) {
-    standin::Clock& clock = standin::Platform().clock();
+    standin::Clock& clock = standin::SystemClock();
     if (milliseconds == 0) {
         return;  // gives up the time slice: nothing else runs on this thread
     }

@@ -23,4 +23,7 @@ private:
     std::uint64_t realOffset_;
 };
 
+// The clock the process runs on, picked with the display by the composition root.
+Clock& SystemClock();
+
 }  // namespace standin

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/linux/system/process.h"
+#include "platform/linux/system/system_state.h"
 #include "platform/platform.h"
 
 namespace standin {
@@ -22,18 +23,16 @@ constexpr std::size_t GuardedSignalCount = std::size(GuardedSignals);
 // Enough for the filter's own work (it reports the fault) even after a stack overflow.
 constexpr std::size_t FaultStackBytes = 256 * 1024;
 
-class FaultGuard;
-// The guard that a signal handler must reach. A handler gets no argument of ours, so this
-// one pointer has to be process-wide; guards nest, each keeping the one it replaced.
-FaultGuard* innermostGuard = nullptr;
-
 void OnFaultSignal(int signal, siginfo_t* info, void* machineContext);
+
+}  // namespace
 
 // Installs the handlers and an alternate signal stack for its lifetime, and puts back what
 // was there before when it ends.
 class FaultGuard {
 public:
-    FaultGuard(FaultFilter filter, void* context) : filter_(filter), context_(context), outer_(innermostGuard) {
+    FaultGuard(FaultFilter filter, void* context)
+        : filter_(filter), context_(context), outer_(System().innermostFaultGuard) {
         stack_t current{};
         sigaltstack(nullptr, &current);
         if ((current.ss_flags & SS_DISABLE) != 0) {
@@ -52,14 +51,14 @@ public:
         for (std::size_t i = 0; i < GuardedSignalCount; ++i) {
             sigaction(GuardedSignals[i], &action, &previousActions_[i]);
         }
-        innermostGuard = this;
+        System().innermostFaultGuard = this;
     }
 
     ~FaultGuard() {
         if (!passedOn_) {
             RestoreActions();
         }
-        innermostGuard = outer_;
+        System().innermostFaultGuard = outer_;
         if (ownsStack_) {
             sigaltstack(&previousStack_, nullptr);
         }
@@ -80,7 +79,7 @@ public:
     void PassOn() {
         RestoreActions();
         passedOn_ = true;
-        innermostGuard = outer_;
+        System().innermostFaultGuard = outer_;
     }
 
 private:
@@ -100,6 +99,8 @@ private:
     bool ownsStack_ = false;
     bool passedOn_ = false;
 };
+
+namespace {
 
 DWORD FaultCodeOf(int signal, int code) {
     switch (signal) {
@@ -162,7 +163,7 @@ EXCEPTION_RECORD RecordForSignal(int signal, const siginfo_t* info, void* machin
 }
 
 void OnFaultSignal(int signal, siginfo_t* info, void* machineContext) {
-    FaultGuard* guard = innermostGuard;
+    FaultGuard* guard = System().innermostFaultGuard;
     if (guard == nullptr) {
         // Not ours any more; the default disposition ends the process when it comes again.
         ::signal(signal, SIG_DFL);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/system/system_state.h"
 #include "platform/platform.h"
 
 namespace standin {
@@ -112,8 +113,11 @@ std::size_t DescribeFault(const EXCEPTION_RECORD& record, char* line, std::size_
 
 LPSTR WINAPI GetCommandLineA(void) {
     // Made once: the platform hands out the same string for the whole process.
-    static std::string line = standin::JoinCommandLine(standin::ReadOwnArguments());
-    return line.data();
+    std::optional<std::string>& line = standin::System().commandLine;
+    if (!line) {
+        line = standin::JoinCommandLine(standin::ReadOwnArguments());
+    }
+    return line->data();
 }
 
 void WINAPI ExitProcess(UINT exitCode) {

@@ -2,45 +2,11 @@
 // afresh when a key is opened; the handle keeps what it held then.
 
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "platform/linux/system/registry_file.h"
+#include "platform/linux/system/system_state.h"
 #include "platform/platform.h"
-
-namespace standin {
-namespace {
-
-struct OpenKey {
-    std::string path;
-    std::map<std::string, RegistryValue> values;
-};
-
-// The keys this process holds open, by handle number. Handle numbers are never reused, so
-// a closed handle stays invalid.
-class OpenKeyTable {
-public:
-    HKEY Add(OpenKey key) {
-        std::uintptr_t number = next_;
-        next_ += 4;
-        keys_.emplace(number, std::move(key));
-        return reinterpret_cast<HKEY>(number);
-    }
-    OpenKey* Find(HKEY handle) {
-        auto found = keys_.find(reinterpret_cast<std::uintptr_t>(handle));
-        return found == keys_.end() ? nullptr : &found->second;
-    }
-    bool Remove(HKEY handle) { return keys_.erase(reinterpret_cast<std::uintptr_t>(handle)) == 1; }
-
-private:
-    std::uintptr_t next_ = 0x1000;
-    std::map<std::uintptr_t, OpenKey> keys_;
-};
-
-OpenKeyTable openKeys;
-
-}  // namespace
-}  // namespace standin
 
 LONG WINAPI RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
     if (!result) {
@@ -49,7 +15,7 @@ LONG WINAPI RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
     std::string base;
     if (key == HKEY_CURRENT_USER) {
         base = "HKEY_CURRENT_USER";
-    } else if (standin::OpenKey* open = standin::openKeys.Find(key)) {
+    } else if (standin::OpenKey* open = standin::System().openKeys.Find(key)) {
         base = open->path;
     } else {
         *result = nullptr;
@@ -70,7 +36,8 @@ LONG WINAPI RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
         *result = nullptr;
         return ERROR_FILE_NOT_FOUND;
     }
-    *result = standin::openKeys.Add(standin::OpenKey{standin::NormaliseKeyPath(path), std::move(snapshot.values)});
+    *result =
+        standin::System().openKeys.Add(standin::OpenKey{standin::NormaliseKeyPath(path), std::move(snapshot.values)});
     return ERROR_SUCCESS;
 }
 
@@ -84,7 +51,7 @@ LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWO
     if (key == HKEY_CURRENT_USER) {
         rootValues = standin::ReadRegistryKey("HKEY_CURRENT_USER").values;
         values = &rootValues;
-    } else if (standin::OpenKey* open = standin::openKeys.Find(key)) {
+    } else if (standin::OpenKey* open = standin::System().openKeys.Find(key)) {
         values = &open->values;
     } else {
         return ERROR_INVALID_HANDLE;
@@ -120,5 +87,5 @@ LONG WINAPI RegCloseKey(HKEY key) {
     if (key == HKEY_CURRENT_USER) {
         return ERROR_SUCCESS;
     }
-    return standin::openKeys.Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return standin::System().openKeys.Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

@@ -1,17 +1,11 @@
 #include "platform/linux/system/screen_saver_running.h"
 
+#include "platform/linux/system/system_state.h"
 #include "platform/platform.h"
 
 namespace standin {
-namespace {
-
-// The one piece of platform state this concern models.
-BOOL screenSaverRunning = FALSE;
-
-}  // namespace
-
 bool ScreenSaverRunningState() {
-    return screenSaverRunning != FALSE;
+    return System().screenSaverRunning != FALSE;
 }
 
 }  // namespace standin
@@ -20,8 +14,8 @@ BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT /*wi
     if (action != SPI_SCREENSAVERRUNNING) {
         return FALSE;
     }
-    BOOL previous = standin::screenSaverRunning;
-    standin::screenSaverRunning = param ? TRUE : FALSE;
+    BOOL previous = standin::System().screenSaverRunning;
+    standin::System().screenSaverRunning = param ? TRUE : FALSE;
     if (data) {
         *static_cast<BOOL*>(data) = previous;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/system/system_state.h"
 #include "platform/platform.h"
 
 namespace {
@@ -25,9 +26,9 @@ bool IsWindows95Family() {
         return true;
     }
     if (!value.empty() && value != "nt") {
-        static bool warned = false;
-        if (!warned) {
-            warned = true;
+        bool& reported = standin::System().platformChoiceReported;
+        if (!reported) {
+            reported = true;
             std::fprintf(stderr, "glimmerkins: GLIMMERKINS_PLATFORM=%s is neither \"nt\" nor \"95\"; using \"nt\"\n",
                          chosen);
         }

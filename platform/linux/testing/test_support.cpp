@@ -6,15 +6,20 @@
 #include <string>
 
 #include "platform/linux/display/headless_display.h"
+#include "platform/linux/stand_in.h"
+#include "platform/linux/system/clock.h"
+#include "platform/linux/window/display.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/message_pump.h"
-#include "platform/linux/window/platform_state.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace standin::testing {
 
 namespace {
 
-HeadlessDisplay& Headless() { return dynamic_cast<HeadlessDisplay&>(Platform().display()); }
+HeadlessDisplay& Headless() {
+    return dynamic_cast<HeadlessDisplay&>(CurrentDisplay());
+}
 
 }  // namespace
 
@@ -22,22 +27,26 @@ void UseHeadlessDisplay(int width, int height) {
     std::string choice = "headless:" + std::to_string(width) + "x" + std::to_string(height);
     setenv("GLIMMERKINS_DISPLAY", choice.c_str(), 1);
     unsetenv("GLIMMERKINS_SCRIPT");
-    std::string home = (std::filesystem::temp_directory_path() / ("glimmerkins-test-" + std::to_string(getpid())))
-                           .string();
+    std::string home =
+        (std::filesystem::temp_directory_path() / ("glimmerkins-test-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(home);
     setenv("GLIMMERKINS_HOME", home.c_str(), 1);
 }
 
-void ReplaceDisplay(std::unique_ptr<Display> display) { Platform().ReplaceDisplay(std::move(display)); }
+void ReplaceDisplay(std::unique_ptr<Display> display) {
+    standin::ReplaceDisplay(std::move(display));
+}
 
-int DispatchPending() { return DispatchPendingMessages(); }
+int DispatchPending() {
+    return DispatchPendingMessages();
+}
 
 void AdvanceClock(std::uint32_t milliseconds) {
-    Clock& clock = Platform().clock();
+    Clock& clock = SystemClock();
     std::uint64_t end = clock.Now() + milliseconds;
     for (;;) {
         DispatchPendingMessages();
-        if (Platform().queue().QuitPending()) {
+        if (WindowManager().queue.QuitPending()) {
             clock.AdvanceTo(end);
             return;
         }
@@ -51,10 +60,16 @@ void AdvanceClock(std::uint32_t milliseconds) {
     }
 }
 
-std::uint64_t Now() { return Platform().clock().Now(); }
+std::uint64_t Now() {
+    return SystemClock().Now();
+}
 
-void SetPointer(int x, int y) { Platform().pointer().position = POINT{x, y}; }
-void MovePointer(int x, int y) { InjectPointerMove(x, y); }
+void SetPointer(int x, int y) {
+    WindowManager().pointer.position = POINT{x, y};
+}
+void MovePointer(int x, int y) {
+    InjectPointerMove(x, y);
+}
 
 void PressKey(UINT virtualKey) {
     InjectKey(virtualKey, true);
@@ -66,28 +81,42 @@ void ClickButton(int button) {
     InjectButton(static_cast<MouseButton>(button), false);
 }
 
-void Deactivate() { DeactivateApplication(); }
+void Deactivate() {
+    DeactivateApplication();
+}
 
-std::vector<MSG> PendingMessages(HWND window) { return Platform().queue().PendingFor(window); }
+std::vector<MSG> PendingMessages(HWND window) {
+    return WindowManager().queue.PendingFor(window);
+}
 
 bool TakeQuit(int& exitCode) {
-    if (!Platform().queue().QuitPending()) {
+    if (!WindowManager().queue.QuitPending()) {
         return false;
     }
-    exitCode = Platform().queue().TakeQuit();
+    exitCode = WindowManager().queue.TakeQuit();
     return true;
 }
 
 bool PaintPending(HWND window) {
-    Window* record = Platform().windows().Find(window);
+    Window* record = WindowManager().windows.Find(window);
     return record != nullptr && record->needsPaint;
 }
 
-void AddForeignWindow(HWND window, int width, int height) { Headless().AddForeignWindow(window, width, height); }
-void RemoveForeignWindow(HWND window) { Headless().RemoveForeignWindow(window); }
-std::vector<MSG> ForeignWindowMessages(HWND window) { return Headless().ForeignWindowMessages(window); }
+void AddForeignWindow(HWND window, int width, int height) {
+    Headless().AddForeignWindow(window, width, height);
+}
+void RemoveForeignWindow(HWND window) {
+    Headless().RemoveForeignWindow(window);
+}
+std::vector<MSG> ForeignWindowMessages(HWND window) {
+    return Headless().ForeignWindowMessages(window);
+}
 
-Surface Screen() { return Headless().Screen(); }
-bool PointerHidden() { return Platform().pointer().cursor == nullptr; }
+Surface Screen() {
+    return Headless().Screen();
+}
+bool PointerHidden() {
+    return WindowManager().pointer.cursor == nullptr;
+}
 
 }  // namespace standin::testing

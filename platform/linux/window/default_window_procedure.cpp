@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "platform/linux/drawing/gdi_objects.h"
-#include "platform/linux/window/platform_state.h"
 #include "platform/linux/window/window_internals.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace {
 
-using standin::Platform;
 using standin::Window;
 
 LRESULT OnClose(HWND window) {
@@ -17,7 +16,7 @@ LRESULT OnClose(HWND window) {
 }
 
 LRESULT OnPaint(HWND window) {
-    Window* record = Platform().windows().Find(window);
+    Window* record = standin::WindowManager().windows.Find(window);
     if (record != nullptr && record->needsErase) {
         record->needsErase = false;
         HDC surface = GetDC(window);
@@ -29,7 +28,7 @@ LRESULT OnPaint(HWND window) {
 }
 
 LRESULT OnEraseBackground(HWND window, HDC surface) {
-    Window* record = Platform().windows().Find(window);
+    Window* record = standin::WindowManager().windows.Find(window);
     if (record == nullptr || record->windowClass->background == nullptr) {
         return 0;
     }

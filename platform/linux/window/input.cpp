@@ -4,30 +4,23 @@
 
 #include <deque>
 
-#include "platform/linux/window/platform_state.h"
 #include "platform/linux/window/window_internals.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace standin {
 
 namespace {
 
-constexpr WPARAM KeyStateLeftButton = 0x0001;   // MK_LBUTTON
-constexpr WPARAM KeyStateRightButton = 0x0002;  // MK_RBUTTON
-constexpr WPARAM KeyStateMiddleButton = 0x0010; // MK_MBUTTON
-constexpr LPARAM HitClient = 1;                 // HTCLIENT
+constexpr WPARAM KeyStateLeftButton = 0x0001;    // MK_LBUTTON
+constexpr WPARAM KeyStateRightButton = 0x0002;   // MK_RBUTTON
+constexpr WPARAM KeyStateMiddleButton = 0x0010;  // MK_MBUTTON
+constexpr LPARAM HitClient = 1;                  // HTCLIENT
 constexpr LRESULT MouseActivateNoActivate = 3;   // MA_NOACTIVATE
 constexpr LRESULT MouseActivateNoActivateAndEat = 4;
 
-WPARAM buttonState = 0;
-
-struct TypedKey {
-    UINT virtualKey;
-    unsigned char character;
-};
 // Presses whose key-down messages wait to be translated; a few are enough to cover typing
 // faster than the loop runs, and old ones whose messages were never translated drop out.
 constexpr std::size_t TypedKeysKept = 32;
-std::deque<TypedKey> typedKeys;
 
 bool TransparentToPointer(const Window& window) {
     return LowerCase(window.windowClass->name) == "button" && (window.style & 0xF) == BS_GROUPBOX;
@@ -39,7 +32,7 @@ bool Contains(const RECT& rect, POINT point) {
 
 // The deepest visible child of `parent` under a point given in the parent's client coordinates.
 HWND ChildAt(HWND parent, POINT point) {
-    for (Window* child : Platform().windows().ChildrenOf(parent)) {
+    for (Window* child : WindowManager().windows.ChildrenOf(parent)) {
         if (!child->visible || TransparentToPointer(*child) || !Contains(child->rect, point)) {
             continue;
         }
@@ -51,18 +44,13 @@ HWND ChildAt(HWND parent, POINT point) {
 }
 
 bool EnabledWithAncestors(HWND handle) {
-    for (Window* window = Platform().windows().Find(handle); window != nullptr;
-         window = window->IsChild() ? Platform().windows().Find(window->parent) : nullptr) {
+    for (Window* window = WindowManager().windows.Find(handle); window != nullptr;
+         window = window->IsChild() ? WindowManager().windows.Find(window->parent) : nullptr) {
         if (!window->enabled) {
             return false;
         }
     }
     return true;
-}
-
-HWND TopLevelOf(HWND handle) {
-    Window* window = TopLevel(Platform().windows().Find(handle));
-    return window != nullptr ? window->handle : nullptr;
 }
 
 LPARAM ClientPoint(HWND window, POINT screen) {
@@ -72,13 +60,13 @@ LPARAM ClientPoint(HWND window, POINT screen) {
 
 HWND PointerTarget() {
     HWND capture = CaptureWindow();
-    return capture != nullptr ? capture : WindowAtScreenPoint(Platform().pointer().position);
+    return capture != nullptr ? capture : WindowAtScreenPoint(WindowManager().pointer.position);
 }
 
 }  // namespace
 
 HWND WindowAtScreenPoint(POINT point) {
-    std::vector<Window*> tops = Platform().windows().TopLevelByZOrder();
+    std::vector<Window*> tops = WindowManager().windows.TopLevelByZOrder();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         Window* top = *it;
         if (!top->visible || !Contains(top->rect, point)) {
@@ -90,8 +78,8 @@ HWND WindowAtScreenPoint(POINT point) {
     }
     // Windows of ours inside another program's window (a preview): that window sits at the
     // screen's origin on the headless display.
-    for (Window* window : Platform().windows().All()) {
-        if (window->IsChild() && Platform().windows().Find(window->parent) == nullptr && window->visible &&
+    for (Window* window : WindowManager().windows.All()) {
+        if (window->IsChild() && WindowManager().windows.Find(window->parent) == nullptr && window->visible &&
             Contains(window->rect, point)) {
             POINT inner{point.x - window->rect.left, point.y - window->rect.top};
             HWND child = ChildAt(window->handle, inner);
@@ -103,7 +91,7 @@ HWND WindowAtScreenPoint(POINT point) {
 
 // Posts the key message to the focus; false when no window of ours takes keys now.
 static bool PostKey(UINT virtualKey, bool down) {
-    FocusState& focus = Platform().focus();
+    FocusState& focus = WindowManager().focus;
     HWND target = focus.focus != nullptr ? focus.focus : focus.active;
     if (target == nullptr || !EnabledWithAncestors(target)) {
         return false;
@@ -115,10 +103,13 @@ static bool PostKey(UINT virtualKey, bool down) {
     return PostMessageA(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, flags) != FALSE;
 }
 
-void InjectKey(UINT virtualKey, bool down) { PostKey(virtualKey, down); }
+void InjectKey(UINT virtualKey, bool down) {
+    PostKey(virtualKey, down);
+}
 
 void InjectKey(UINT virtualKey, bool down, unsigned char character) {
     if (PostKey(virtualKey, down) && down) {
+        std::deque<TypedKey>& typedKeys = WindowManager().typedKeys;
         if (typedKeys.size() == TypedKeysKept) {
             typedKeys.pop_front();
         }
@@ -127,6 +118,7 @@ void InjectKey(UINT virtualKey, bool down, unsigned char character) {
 }
 
 bool TakeTypedCharacter(UINT virtualKey, int& character) {
+    std::deque<TypedKey>& typedKeys = WindowManager().typedKeys;
     for (auto it = typedKeys.begin(); it != typedKeys.end(); ++it) {
         if (it->virtualKey == virtualKey) {
             character = it->character;
@@ -138,7 +130,7 @@ bool TakeTypedCharacter(UINT virtualKey, int& character) {
 }
 
 void InjectPointerMove(int x, int y) {
-    PointerState& pointer = Platform().pointer();
+    PointerState& pointer = WindowManager().pointer;
     if (pointer.position.x == x && pointer.position.y == y) {
         return;
     }
@@ -151,7 +143,7 @@ void InjectPointerMove(int x, int y) {
         SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HitClient, WM_MOUSEMOVE));
     }
     if (IsWindow(target)) {
-        PostMessageA(target, WM_MOUSEMOVE, buttonState, ClientPoint(target, pointer.position));
+        PostMessageA(target, WM_MOUSEMOVE, pointer.buttons, ClientPoint(target, pointer.position));
     }
 }
 
@@ -160,14 +152,15 @@ void InjectButton(MouseButton button, bool down) {
     static const UINT upMessages[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
     static const WPARAM states[] = {KeyStateLeftButton, KeyStateRightButton, KeyStateMiddleButton};
     int index = static_cast<int>(button);
-    buttonState = down ? (buttonState | states[index]) : (buttonState & ~states[index]);
+    PointerState& pointer = WindowManager().pointer;
+    pointer.buttons = down ? (pointer.buttons | states[index]) : (pointer.buttons & ~states[index]);
     HWND target = PointerTarget();
     if (target == nullptr || !EnabledWithAncestors(target)) {
         return;
     }
     if (down) {
-        HWND top = TopLevelOf(target);
-        if (top != nullptr && top != Platform().focus().active && EnabledWithAncestors(top)) {
+        HWND top = OwnTopLevel(target);
+        if (top != nullptr && top != WindowManager().focus.active && EnabledWithAncestors(top)) {
             // A window that answers MA_NOACTIVATE (a drop-down list) is clicked without
             // taking the activation.
             LRESULT answer = SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
@@ -183,8 +176,8 @@ void InjectButton(MouseButton button, bool down) {
             return;
         }
     }
-    PostMessageA(target, down ? downMessages[index] : upMessages[index], buttonState,
-                 ClientPoint(target, Platform().pointer().position));
+    PostMessageA(target, down ? downMessages[index] : upMessages[index], pointer.buttons,
+                 ClientPoint(target, pointer.position));
 }
 
 }  // namespace standin

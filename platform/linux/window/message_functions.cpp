@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/linux/system/clock.h"
+#include "platform/linux/window/display.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/message_pump.h"
-#include "platform/linux/window/platform_state.h"
 #include "platform/linux/window/window_internals.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace standin {
 
@@ -17,10 +19,12 @@ namespace {
 // that such a window repaints steadily without spinning the processor.
 constexpr std::uint64_t PaintRetryInterval = 16;
 
-bool WantsPaint(const Window& window) { return window.needsPaint && window.visible && !window.destroying; }
+bool WantsPaint(const Window& window) {
+    return window.needsPaint && window.visible && !window.destroying;
+}
 
 bool PaintPending() {
-    for (Window* window : Platform().windows().All()) {
+    for (Window* window : WindowManager().windows.All()) {
         if (WantsPaint(*window)) {
             return true;
         }
@@ -29,7 +33,7 @@ bool PaintPending() {
 }
 
 Window* PaintDue(HWND windowFilter, std::uint64_t now) {
-    for (Window* window : Platform().windows().All()) {
+    for (Window* window : WindowManager().windows.All()) {
         if (WantsPaint(*window) && window->paintRetryAt <= now &&
             (windowFilter == nullptr || window->handle == windowFilter) && IsWindowVisible(window->handle)) {
             return window;
@@ -41,22 +45,22 @@ Window* PaintDue(HWND windowFilter, std::uint64_t now) {
 }  // namespace
 
 std::optional<MSG> TakeMessage(const MessageFilter& filter, bool remove) {
-    PlatformState& platform = Platform();
-    if (std::optional<MSG> posted = platform.queue().Take(filter, remove)) {
+    WindowManagerState& state = WindowManager();
+    if (std::optional<MSG> posted = state.queue.Take(filter, remove)) {
         return posted;
     }
-    if (platform.queue().QuitPending() && filter.MatchesNumber(WM_QUIT)) {
-        int code = remove ? platform.queue().TakeQuit() : 0;
+    if (state.queue.QuitPending() && filter.MatchesNumber(WM_QUIT)) {
+        int code = remove ? state.queue.TakeQuit() : 0;
         return MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(code), 0);
     }
-    std::uint64_t now = platform.clock().Now();
+    std::uint64_t now = SystemClock().Now();
     if (filter.MatchesNumber(WM_PAINT)) {
         if (Window* window = PaintDue(filter.window, now)) {
             return MakeMessage(window->handle, WM_PAINT, 0, 0);
         }
     }
     if (filter.MatchesNumber(WM_TIMER) && !PaintPending()) {
-        if (Timer* timer = platform.timers().FirstDue(now, filter.window)) {
+        if (Timer* timer = state.timers.FirstDue(now, filter.window)) {
             MSG msg = MakeMessage(timer->window, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->procedure));
             if (remove) {
                 TimerTable::Reschedule(*timer, now);
@@ -68,17 +72,17 @@ std::optional<MSG> TakeMessage(const MessageFilter& filter, bool remove) {
 }
 
 std::optional<std::uint64_t> NextDeadline() {
-    PlatformState& platform = Platform();
+    WindowManagerState& state = WindowManager();
     if (PaintPending()) {
         std::optional<std::uint64_t> retry;
-        for (Window* window : platform.windows().All()) {
+        for (Window* window : state.windows.All()) {
             if (WantsPaint(*window)) {
                 retry = std::min(retry.value_or(window->paintRetryAt), window->paintRetryAt);
             }
         }
         return retry;
     }
-    return platform.timers().NextDue();
+    return state.timers.NextDue();
 }
 
 int DispatchPendingMessages() {
@@ -86,7 +90,7 @@ int DispatchPendingMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
-            Platform().queue().PostQuit(static_cast<int>(msg.wParam));  // leave it for the loop
+            WindowManager().queue.PostQuit(static_cast<int>(msg.wParam));  // leave it for the loop
             break;
         }
         TranslateMessage(&msg);
@@ -98,27 +102,25 @@ int DispatchPendingMessages() {
 
 }  // namespace standin
 
-using standin::Platform;
-
 BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     if (msg == nullptr || (window != nullptr && !IsWindow(window))) {
         return -1;
     }
     standin::MessageFilter filter{window, filterMin, filterMax};
     for (;;) {
-        Platform().display().PollInput();
+        standin::CurrentDisplay().PollInput();
         if (std::optional<MSG> next = standin::TakeMessage(filter, true)) {
             *msg = *next;
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
         // Presenting can end a preview whose host has gone, which posts the quit: look again
         // before waiting, or the thread would sleep on a message it already has.
-        Platform().display().Present();
+        standin::CurrentDisplay().Present();
         if (std::optional<MSG> next = standin::TakeMessage(filter, true)) {
             *msg = *next;
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        Platform().display().WaitForInput(standin::NextDeadline());
+        standin::CurrentDisplay().WaitForInput(standin::NextDeadline());
     }
 }
 
@@ -126,7 +128,7 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
     if (msg == nullptr) {
         return FALSE;
     }
-    Platform().display().PollInput();
+    standin::CurrentDisplay().PollInput();
     standin::MessageFilter filter{window, filterMin, filterMax};
     if (std::optional<MSG> next = standin::TakeMessage(filter, (removeFlags & PM_REMOVE) != 0)) {
         *msg = *next;
@@ -136,19 +138,19 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
 }
 
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    standin::PlatformState& platform = Platform();
-    if (window != nullptr && platform.windows().Find(window) == nullptr) {
-        if (platform.display().IsForeignWindow(window)) {
-            return platform.display().PostToForeignWindow(window, message, wParam, lParam) ? TRUE : FALSE;
+    standin::WindowManagerState& state = standin::WindowManager();
+    if (window != nullptr && state.windows.Find(window) == nullptr) {
+        if (standin::CurrentDisplay().IsForeignWindow(window)) {
+            return standin::CurrentDisplay().PostToForeignWindow(window, message, wParam, lParam) ? TRUE : FALSE;
         }
         return FALSE;
     }
-    platform.queue().Post(standin::MakeMessage(window, message, wParam, lParam));
+    state.queue.Post(standin::MakeMessage(window, message, wParam, lParam));
     return TRUE;
 }
 
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    standin::Window* target = Platform().windows().Find(window);
+    standin::Window* target = standin::WindowManager().windows.Find(window);
     if (target == nullptr || target->procedure == nullptr) {
         return 0;  // other programs' windows answer nothing here
     }
@@ -190,27 +192,32 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
         procedure(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }
-    standin::Window* target = Platform().windows().Find(msg->hwnd);
+    standin::Window* target = standin::WindowManager().windows.Find(msg->hwnd);
     if (target == nullptr) {
         return 0;
     }
     LRESULT result = target->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_PAINT) {
-        if (standin::Window* painted = Platform().windows().Find(msg->hwnd); painted != nullptr && painted->needsPaint) {
-            painted->paintRetryAt = Platform().clock().Now() + standin::PaintRetryInterval;
+        if (standin::Window* painted = standin::WindowManager().windows.Find(msg->hwnd);
+            painted != nullptr && painted->needsPaint) {
+            painted->paintRetryAt = standin::SystemClock().Now() + standin::PaintRetryInterval;
         }
-        Platform().display().WindowChanged(msg->hwnd);
+        standin::CurrentDisplay().WindowChanged(msg->hwnd);
     }
     return result;
 }
 
-void WINAPI PostQuitMessage(int exitCode) { Platform().queue().PostQuit(exitCode); }
-
-UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
-    if (window != nullptr && Platform().windows().Find(window) == nullptr) {
-        return 0;
-    }
-    return Platform().timers().Set(window, id, elapse, timerProc, Platform().clock().Now());
+void WINAPI PostQuitMessage(int exitCode) {
+    standin::WindowManager().queue.PostQuit(exitCode);
 }
 
-BOOL WINAPI KillTimer(HWND window, UINT_PTR id) { return Platform().timers().Kill(window, id) ? TRUE : FALSE; }
+UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
+    if (window != nullptr && standin::WindowManager().windows.Find(window) == nullptr) {
+        return 0;
+    }
+    return standin::WindowManager().timers.Set(window, id, elapse, timerProc, standin::SystemClock().Now());
+}
+
+BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
+    return standin::WindowManager().timers.Kill(window, id) ? TRUE : FALSE;
+}

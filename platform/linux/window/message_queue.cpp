@@ -1,8 +1,9 @@
 #include "platform/linux/window/message_queue.h"
 
-#include "platform/linux/window/platform_state.h"
-
 #include <algorithm>
+
+#include "platform/linux/system/clock.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace standin {
 
@@ -20,7 +21,9 @@ bool MessageFilter::Matches(const MSG& msg) const {
     return MatchesNumber(msg.message);
 }
 
-void MessageQueue::Post(const MSG& msg) { posted_.push_back(msg); }
+void MessageQueue::Post(const MSG& msg) {
+    posted_.push_back(msg);
+}
 
 std::optional<MSG> MessageQueue::Take(const MessageFilter& filter, bool remove) {
     for (auto it = posted_.begin(); it != posted_.end(); ++it) {
@@ -36,8 +39,9 @@ std::optional<MSG> MessageQueue::Take(const MessageFilter& filter, bool remove) 
 }
 
 void MessageQueue::DropMessagesOf(HWND window) {
-    posted_.erase(std::remove_if(posted_.begin(), posted_.end(), [window](const MSG& msg) { return msg.hwnd == window; }),
-                  posted_.end());
+    posted_.erase(
+        std::remove_if(posted_.begin(), posted_.end(), [window](const MSG& msg) { return msg.hwnd == window; }),
+        posted_.end());
 }
 
 std::vector<MSG> MessageQueue::PendingFor(HWND window) const {
@@ -66,8 +70,8 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    msg.time = static_cast<DWORD>(Platform().clock().Now());
-    msg.pt = Platform().pointer().position;
+    msg.time = static_cast<DWORD>(SystemClock().Now());
+    msg.pt = WindowManager().pointer.position;
     return msg;
 }
 

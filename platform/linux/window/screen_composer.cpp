@@ -5,8 +5,9 @@
 
 #include "platform/linux/drawing/text.h"
 #include "platform/linux/window/classic_look.h"
-#include "platform/linux/window/platform_state.h"
+#include "platform/linux/window/display.h"
 #include "platform/linux/window/window_internals.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace standin {
 
@@ -22,7 +23,9 @@ RECT Intersect(const RECT& a, const RECT& b) {
                 std::min(a.bottom, b.bottom)};
 }
 
-bool Empty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+bool Empty(const RECT& rect) {
+    return rect.right <= rect.left || rect.bottom <= rect.top;
+}
 
 std::uint32_t Blend(std::uint32_t a, std::uint32_t b, int numerator, int denominator) {
     auto channel = [&](int shift) {
@@ -87,7 +90,7 @@ void ComposeTree(Surface& screen, const Window& window, POINT clientOrigin, cons
         return;
     }
     CopyClient(screen, *window.pixels, clientOrigin, inside);
-    for (Window* child : Platform().windows().ChildrenOf(window.handle)) {
+    for (Window* child : WindowManager().windows.ChildrenOf(window.handle)) {
         if (!child->visible) {
             continue;
         }
@@ -101,24 +104,24 @@ void ComposeTree(Surface& screen, const Window& window, POINT clientOrigin, cons
 
 void ComposeWindows(Surface& screen) {
     RECT all{0, 0, screen.width, screen.height};
-    for (Window* window : Platform().windows().All()) {
-        if (window->IsChild() && window->visible && Platform().windows().Find(window->parent) == nullptr) {
+    for (Window* window : WindowManager().windows.All()) {
+        if (window->IsChild() && window->visible && WindowManager().windows.Find(window->parent) == nullptr) {
             POINT origin{window->rect.left, window->rect.top};
             ComposeTree(screen, *window, origin, all);
         }
     }
-    for (Window* top : Platform().windows().TopLevelByZOrder()) {
+    for (Window* top : WindowManager().windows.TopLevelByZOrder()) {
         if (!top->visible) {
             continue;
         }
-        DrawFrame(screen, *top, top->handle == Platform().focus().active);
+        DrawFrame(screen, *top, top->handle == WindowManager().focus.active);
         POINT origin{top->rect.left + top->insets.left, top->rect.top + top->insets.top};
         ComposeTree(screen, *top, origin, all);
     }
 }
 
 Surface ComposeWindow(HWND handle) {
-    Window* window = Platform().windows().Find(handle);
+    Window* window = WindowManager().windows.Find(handle);
     if (window == nullptr) {
         return Surface{};
     }
@@ -128,13 +131,13 @@ Surface ComposeWindow(HWND handle) {
     RECT all{0, 0, width, height};
     Window shifted = *window;  // the frame drawn at the surface's origin
     shifted.rect = all;
-    DrawFrame(out, shifted, handle == Platform().focus().active);
+    DrawFrame(out, shifted, handle == WindowManager().focus.active);
     ComposeTree(out, *window, POINT{window->insets.left, window->insets.top}, all);
     return out;
 }
 
 Surface ComposeScreen() {
-    Surface screen = Surface::MakeXrgb(Platform().display().ScreenWidth(), Platform().display().ScreenHeight());
+    Surface screen = Surface::MakeXrgb(CurrentDisplay().ScreenWidth(), CurrentDisplay().ScreenHeight());
     ComposeWindows(screen);
     return screen;
 }

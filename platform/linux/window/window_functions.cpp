@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "platform/linux/drawing/gdi_objects.h"
-#include "platform/linux/window/platform_state.h"
+#include "platform/linux/window/display.h"
 #include "platform/linux/window/input.h"
 #include "platform/linux/window/window_internals.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace standin {
 
@@ -15,13 +16,17 @@ namespace {
 constexpr int CaptionHeight = 18;
 constexpr int DialogFrameWidth = 3;
 
-Window* Find(HWND window) { return Platform().windows().Find(window); }
+Window* Find(HWND window) {
+    return WindowManager().windows.Find(window);
+}
 
 LRESULT Send(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendMessageA(window->handle, message, wParam, lParam);
 }
 
-void Notify(Window* window) { Platform().display().WindowChanged(window->handle); }
+void Notify(Window* window) {
+    CurrentDisplay().WindowChanged(window->handle);
+}
 
 // A new window is shown inside its creation: told it is shown, activated when it is a
 // top-level window, erased, and then left invalid so that its first paint follows.
@@ -48,7 +53,7 @@ void ShowNewWindow(Window* window) {
 void DestroyTree(Window* window);
 
 void DestroyOwnedWindows(HWND owner) {
-    for (Window* other : Platform().windows().All()) {
+    for (Window* other : WindowManager().windows.All()) {
         if (!other->IsChild() && other->owner == owner && !other->destroying) {
             DestroyWindow(other->handle);
         }
@@ -59,12 +64,12 @@ void DestroyOwnedWindows(HWND owner) {
 void DestroyTree(Window* window) {
     HWND handle = window->handle;
     window->destroying = true;
-    FocusState& focus = Platform().focus();
+    FocusState& focus = WindowManager().focus;
     if (focus.capture == handle) {
         focus.capture = nullptr;
     }
     Send(window, WM_DESTROY, 0, 0);
-    for (Window* child : Platform().windows().ChildrenOf(handle)) {
+    for (Window* child : WindowManager().windows.ChildrenOf(handle)) {
         if (!child->destroying) {
             DestroyTree(child);
         }
@@ -73,8 +78,8 @@ void DestroyTree(Window* window) {
         return;
     }
     Send(window, WM_NCDESTROY, 0, 0);
-    Platform().timers().KillAllOf(handle);
-    Platform().queue().DropMessagesOf(handle);
+    WindowManager().timers.KillAllOf(handle);
+    WindowManager().queue.DropMessagesOf(handle);
     if (focus.focus == handle) {
         focus.focus = nullptr;
     }
@@ -84,8 +89,8 @@ void DestroyTree(Window* window) {
     if (window->ownSurface != nullptr) {
         DeleteDC(window->ownSurface);
     }
-    Platform().display().WindowDestroyed(handle);
-    Platform().windows().Remove(handle);
+    CurrentDisplay().WindowDestroyed(handle);
+    WindowManager().windows.Remove(handle);
 }
 
 }  // namespace
@@ -108,7 +113,7 @@ void ClientInsets(DWORD style, DWORD exStyle, RECT& insets) {
 }
 
 HWND SetFocusWindow(HWND window) {
-    FocusState& focus = Platform().focus();
+    FocusState& focus = WindowManager().focus;
     HWND previous = focus.focus;
     if (window != nullptr && Find(window) == nullptr) {
         return nullptr;
@@ -126,16 +131,20 @@ HWND SetFocusWindow(HWND window) {
     return previous;
 }
 
-HWND FocusWindow() { return Platform().focus().focus; }
-HWND ActiveWindow() { return Platform().focus().active; }
+HWND FocusWindow() {
+    return WindowManager().focus.focus;
+}
+HWND ActiveWindow() {
+    return WindowManager().focus.active;
+}
 
 void ActivateWindow(HWND handle) {
     Window* window = Find(handle);
     if (window == nullptr || window->IsChild()) {
         return;
     }
-    FocusState& focus = Platform().focus();
-    Platform().windows().Raise(*window);
+    FocusState& focus = WindowManager().focus;
+    WindowManager().windows.Raise(*window);
     Notify(window);
     if (focus.active == handle) {
         return;
@@ -144,7 +153,7 @@ void ActivateWindow(HWND handle) {
     focus.active = handle;
     if (!focus.applicationActive) {
         focus.applicationActive = true;
-        for (Window* top : Platform().windows().TopLevelByZOrder()) {
+        for (Window* top : WindowManager().windows.TopLevelByZOrder()) {
             Send(top, WM_ACTIVATEAPP, TRUE, 0);
         }
     }
@@ -170,7 +179,7 @@ void ActivateWindow(HWND handle) {
 }
 
 void DeactivateApplication() {
-    FocusState& focus = Platform().focus();
+    FocusState& focus = WindowManager().focus;
     if (!focus.applicationActive) {
         return;
     }
@@ -180,7 +189,7 @@ void DeactivateApplication() {
     if (previous != nullptr && Find(previous) != nullptr) {
         SendMessageA(previous, WM_ACTIVATE, 0, 0);
     }
-    for (Window* top : Platform().windows().TopLevelByZOrder()) {
+    for (Window* top : WindowManager().windows.TopLevelByZOrder()) {
         Send(top, WM_ACTIVATEAPP, FALSE, 0);
     }
     if (focus.focus != nullptr) {
@@ -188,9 +197,15 @@ void DeactivateApplication() {
     }
 }
 
-void SetCaptureWindow(HWND window) { Platform().focus().capture = Find(window) ? window : nullptr; }
-void ReleaseCaptureWindow() { Platform().focus().capture = nullptr; }
-HWND CaptureWindow() { return Platform().focus().capture; }
+void SetCaptureWindow(HWND window) {
+    WindowManager().focus.capture = Find(window) ? window : nullptr;
+}
+void ReleaseCaptureWindow() {
+    WindowManager().focus.capture = nullptr;
+}
+HWND CaptureWindow() {
+    return WindowManager().focus.capture;
+}
 
 void InvalidateWindow(HWND handle, bool erase) {
     if (Window* window = Find(handle)) {
@@ -223,7 +238,8 @@ void MoveWindowTo(HWND handle, int x, int y, int width, int height) {
     }
     width = std::max(width, 0);
     height = std::max(height, 0);
-    bool resized = (window->rect.right - window->rect.left) != width || (window->rect.bottom - window->rect.top) != height;
+    bool resized =
+        (window->rect.right - window->rect.left) != width || (window->rect.bottom - window->rect.top) != height;
     window->rect = RECT{x, y, x + width, y + height};
     if (resized) {
         window->pixels->Resize(std::max(window->ClientWidth(), 0), std::max(window->ClientHeight(), 0));
@@ -246,11 +262,21 @@ POINT ClientOriginOnScreen(HWND handle) {
     return origin;
 }
 
-DWORD WindowStyle(HWND handle) { return Find(handle) ? Find(handle)->style : 0; }
-DWORD WindowExStyle(HWND handle) { return Find(handle) ? Find(handle)->exStyle : 0; }
-int WindowId(HWND handle) { return Find(handle) ? Find(handle)->id : 0; }
-HWND WindowOwner(HWND handle) { return Find(handle) ? Find(handle)->owner : nullptr; }
-std::string WindowText(HWND handle) { return Find(handle) ? Find(handle)->title : std::string(); }
+DWORD WindowStyle(HWND handle) {
+    return Find(handle) ? Find(handle)->style : 0;
+}
+DWORD WindowExStyle(HWND handle) {
+    return Find(handle) ? Find(handle)->exStyle : 0;
+}
+int WindowId(HWND handle) {
+    return Find(handle) ? Find(handle)->id : 0;
+}
+HWND WindowOwner(HWND handle) {
+    return Find(handle) ? Find(handle)->owner : nullptr;
+}
+std::string WindowText(HWND handle) {
+    return Find(handle) ? Find(handle)->title : std::string();
+}
 
 void SetWindowTextDirect(HWND handle, const std::string& text) {
     if (Window* window = Find(handle)) {
@@ -259,18 +285,21 @@ void SetWindowTextDirect(HWND handle, const std::string& text) {
     }
 }
 
-std::string WindowClassName(HWND handle) { return Find(handle) ? Find(handle)->windowClass->name : std::string(); }
+std::string WindowClassName(HWND handle) {
+    return Find(handle) ? Find(handle)->windowClass->name : std::string();
+}
 
 std::vector<HWND> ChildWindows(HWND handle) {
     std::vector<HWND> children;
-    for (Window* child : Platform().windows().ChildrenOf(handle)) {
+    for (Window* child : WindowManager().windows.ChildrenOf(handle)) {
         children.push_back(child->handle);
     }
     return children;
 }
 
 bool IsWindowVisible(HWND handle) {
-    for (Window* window = Find(handle); window != nullptr; window = window->IsChild() ? Find(window->parent) : nullptr) {
+    for (Window* window = Find(handle); window != nullptr;
+         window = window->IsChild() ? Find(window->parent) : nullptr) {
         if (!window->visible) {
             return false;
         }
@@ -281,7 +310,9 @@ bool IsWindowVisible(HWND handle) {
     return Find(handle) != nullptr;
 }
 
-bool IsWindowEnabled(HWND handle) { return Find(handle) ? Find(handle)->enabled : false; }
+bool IsWindowEnabled(HWND handle) {
+    return Find(handle) ? Find(handle)->enabled : false;
+}
 
 void EnableWindowDirect(HWND handle, bool enabled) {
     if (Window* window = Find(handle)) {
@@ -295,13 +326,20 @@ void EnableWindowDirect(HWND handle, bool enabled) {
 }
 
 Window* TopLevel(Window* window) {
-    while (window != nullptr && window->IsChild() && Platform().windows().Find(window->parent) != nullptr) {
-        window = Platform().windows().Find(window->parent);
+    while (window != nullptr && window->IsChild() && WindowManager().windows.Find(window->parent) != nullptr) {
+        window = WindowManager().windows.Find(window->parent);
     }
     return window;
 }
 
-LONG_PTR WindowUserData(HWND handle) { return Find(handle) ? Find(handle)->userData : 0; }
+HWND OwnTopLevel(HWND handle) {
+    Window* window = TopLevel(Find(handle));
+    return window != nullptr ? window->handle : nullptr;
+}
+
+LONG_PTR WindowUserData(HWND handle) {
+    return Find(handle) ? Find(handle)->userData : 0;
+}
 
 void SetWindowUserData(HWND handle, LONG_PTR value) {
     if (Window* window = Find(handle)) {
@@ -309,7 +347,9 @@ void SetWindowUserData(HWND handle, LONG_PTR value) {
     }
 }
 
-std::shared_ptr<Surface> WindowPixels(HWND handle) { return Find(handle) ? Find(handle)->pixels : nullptr; }
+std::shared_ptr<Surface> WindowPixels(HWND handle) {
+    return Find(handle) ? Find(handle)->pixels : nullptr;
+}
 
 void RegisterSystemClass(const char* name, WNDPROC procedure, UINT style, HBRUSH background) {
     auto windowClass = std::make_shared<WindowClass>();
@@ -318,12 +358,11 @@ void RegisterSystemClass(const char* name, WNDPROC procedure, UINT style, HBRUSH
     windowClass->style = style;
     windowClass->background = background;
     windowClass->system = true;
-    Platform().windows().RegisterClass(std::move(windowClass));
+    WindowManager().windows.RegisterClass(std::move(windowClass));
 }
 
 }  // namespace standin
 
-using standin::Platform;
 using standin::Window;
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
@@ -331,17 +370,16 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
         IS_INTRESOURCE(windowClass->lpszClassName)) {
         return 0;
     }
-    static ATOM nextAtom = 0xC000;
     auto registered = std::make_shared<standin::WindowClass>();
     registered->name = windowClass->lpszClassName;
     registered->style = windowClass->style;
     registered->procedure = windowClass->lpfnWndProc;
     registered->instance = windowClass->hInstance;
     registered->background = windowClass->hbrBackground;
-    if (registered->name.empty() || !Platform().windows().RegisterClass(std::move(registered))) {
+    if (registered->name.empty() || !standin::WindowManager().windows.RegisterClass(std::move(registered))) {
         return 0;
     }
-    return nextAtom++;
+    return standin::WindowManager().windows.NextClassAtom();
 }
 
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -350,7 +388,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     if (className == nullptr || IS_INTRESOURCE(className)) {
         return nullptr;
     }
-    std::shared_ptr<standin::WindowClass> windowClass = Platform().windows().FindClass(className);
+    std::shared_ptr<standin::WindowClass> windowClass = standin::WindowManager().windows.FindClass(className);
     if (windowClass == nullptr) {
         return nullptr;
     }
@@ -368,9 +406,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     if (child) {
         window->parent = parent;
         window->id = static_cast<int>(reinterpret_cast<std::intptr_t>(menu));
-    } else if (parent != nullptr && Platform().windows().Find(parent) != nullptr) {
+    } else if (parent != nullptr && standin::WindowManager().windows.Find(parent) != nullptr) {
         // The owner of a top-level window is the top-level window of what was passed.
-        window->owner = standin::TopLevel(Platform().windows().Find(parent))->handle;
+        window->owner = standin::TopLevel(standin::WindowManager().windows.Find(parent))->handle;
     }
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -378,11 +416,11 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     standin::ClientInsets(style, exStyle, window->insets);
     window->pixels = std::make_shared<standin::Surface>(
         standin::Surface::MakeXrgb(std::max(window->ClientWidth(), 0), std::max(window->ClientHeight(), 0)));
-    Window* added = Platform().windows().Add(std::move(window));
+    Window* added = standin::WindowManager().windows.Add(std::move(window));
     HWND handle = added->handle;
-    Platform().display().WindowCreated(handle);
+    standin::CurrentDisplay().WindowCreated(handle);
 
-    CREATESTRUCTA creation{param,     instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCTA creation{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                            windowName, className, exStyle};
     if (SendMessageA(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&creation)) == 0 ||
         SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&creation)) == -1) {
@@ -392,10 +430,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     if (!IsWindow(handle)) {
         return nullptr;  // destroyed while it was being created
     }
-    added = Platform().windows().Find(handle);
+    added = standin::WindowManager().windows.Find(handle);
     SendMessageA(handle, WM_SIZE, 0, MAKELPARAM(added->ClientWidth(), added->ClientHeight()));
     SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(added->rect.left, added->rect.top));
-    added = Platform().windows().Find(handle);
+    added = standin::WindowManager().windows.Find(handle);
     if (added != nullptr && (style & WS_VISIBLE) != 0) {
         standin::ShowNewWindow(added);
     }
@@ -403,25 +441,25 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
 }
 
 BOOL WINAPI DestroyWindow(HWND handle) {
-    Window* window = Platform().windows().Find(handle);
+    Window* window = standin::WindowManager().windows.Find(handle);
     if (window == nullptr || window->destroying) {
         return FALSE;
     }
     standin::DestroyOwnedWindows(handle);
-    window = Platform().windows().Find(handle);
+    window = standin::WindowManager().windows.Find(handle);
     if (window == nullptr || window->destroying) {
         return TRUE;
     }
     if (window->visible && !window->IsChild()) {
         window->visible = false;
-        Platform().display().WindowChanged(handle);
+        standin::CurrentDisplay().WindowChanged(handle);
     }
     standin::DestroyTree(window);
     return TRUE;
 }
 
 BOOL WINAPI ShowWindow(HWND handle, int command) {
-    Window* window = Platform().windows().Find(handle);
+    Window* window = standin::WindowManager().windows.Find(handle);
     if (window == nullptr) {
         return FALSE;
     }
@@ -435,39 +473,39 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
     } else {
         window->visible = false;
         SendMessageA(handle, WM_SHOWWINDOW, FALSE, 0);
-        Platform().display().WindowChanged(handle);
+        standin::CurrentDisplay().WindowChanged(handle);
     }
     return wasVisible;
 }
 
 HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName) {
-    for (Window* window : Platform().windows().All()) {
+    for (Window* window : standin::WindowManager().windows.All()) {
         if (window->IsChild() || window->destroying) {
             continue;
         }
-        bool classMatches = className == nullptr || standin::LowerCase(window->windowClass->name) ==
-                                                        standin::LowerCase(className);
+        bool classMatches =
+            className == nullptr || standin::LowerCase(window->windowClass->name) == standin::LowerCase(className);
         bool titleMatches = windowName == nullptr || window->title == windowName;
         if (classMatches && titleMatches) {
             return window->handle;
         }
     }
-    return Platform().display().FindForeignWindow(className, windowName);
+    return standin::CurrentDisplay().FindForeignWindow(className, windowName);
 }
 
 BOOL WINAPI IsWindow(HWND handle) {
     if (handle == nullptr) {
         return FALSE;
     }
-    Window* window = Platform().windows().Find(handle);
+    Window* window = standin::WindowManager().windows.Find(handle);
     if (window != nullptr) {
         return TRUE;
     }
-    return Platform().display().IsForeignWindow(handle) ? TRUE : FALSE;
+    return standin::CurrentDisplay().IsForeignWindow(handle) ? TRUE : FALSE;
 }
 
 HWND WINAPI GetParent(HWND handle) {
-    Window* window = Platform().windows().Find(handle);
+    Window* window = standin::WindowManager().windows.Find(handle);
     if (window == nullptr) {
         return nullptr;
     }
@@ -478,13 +516,13 @@ BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
     if (rect == nullptr) {
         return FALSE;
     }
-    if (Window* window = Platform().windows().Find(handle)) {
+    if (Window* window = standin::WindowManager().windows.Find(handle)) {
         *rect = RECT{0, 0, std::max(window->ClientWidth(), 0), std::max(window->ClientHeight(), 0)};
         return TRUE;
     }
     int width = 0;
     int height = 0;
-    if (Platform().display().ForeignClientSize(handle, width, height)) {
+    if (standin::CurrentDisplay().ForeignClientSize(handle, width, height)) {
         *rect = RECT{0, 0, width, height};
         return TRUE;
     }
@@ -492,22 +530,24 @@ BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
 }
 
 BOOL WINAPI SetForegroundWindow(HWND handle) {
-    Window* window = Platform().windows().Find(handle);
+    Window* window = standin::WindowManager().windows.Find(handle);
     if (window == nullptr) {
-        return Platform().display().RaiseForeignWindow(handle) ? TRUE : FALSE;
+        return standin::CurrentDisplay().RaiseForeignWindow(handle) ? TRUE : FALSE;
     }
     standin::ActivateWindow(standin::TopLevel(window)->handle);
     return TRUE;
 }
 
-HWND WINAPI GetForegroundWindow(void) { return Platform().focus().active; }
+HWND WINAPI GetForegroundWindow(void) {
+    return standin::WindowManager().focus.active;
+}
 
 int WINAPI GetSystemMetrics(int index) {
     switch (index) {
         case SM_CXSCREEN:
-            return Platform().display().ScreenWidth();
+            return standin::CurrentDisplay().ScreenWidth();
         case SM_CYSCREEN:
-            return Platform().display().ScreenHeight();
+            return standin::CurrentDisplay().ScreenHeight();
         default:
             return 0;
     }
@@ -517,15 +557,15 @@ BOOL WINAPI GetCursorPos(LPPOINT point) {
     if (point == nullptr) {
         return FALSE;
     }
-    Platform().display().PollInput();
-    *point = Platform().pointer().position;
+    standin::CurrentDisplay().PollInput();
+    *point = standin::WindowManager().pointer.position;
     return TRUE;
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
-    HCURSOR previous = Platform().pointer().cursor;
-    Platform().pointer().cursor = cursor;
-    Platform().display().PointerHidden(cursor == nullptr);
+    HCURSOR previous = standin::WindowManager().pointer.cursor;
+    standin::WindowManager().pointer.cursor = cursor;
+    standin::CurrentDisplay().PointerHidden(cursor == nullptr);
     return previous;
 }
 
@@ -538,7 +578,7 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName) {
 }
 
 HDC WINAPI GetDC(HWND handle) {
-    Window* window = Platform().windows().Find(handle);
+    Window* window = standin::WindowManager().windows.Find(handle);
     if (window == nullptr) {
         return nullptr;
     }
@@ -552,7 +592,7 @@ HDC WINAPI GetDC(HWND handle) {
 }
 
 int WINAPI ReleaseDC(HWND handle, HDC surface) {
-    Window* window = Platform().windows().Find(handle);
+    Window* window = standin::WindowManager().windows.Find(handle);
     if (window == nullptr || surface == nullptr) {
         return 0;
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/linux/drawing/surface.h"
+#include "platform/platform.h"
 
 namespace standin {
 
@@ -45,8 +45,8 @@ POINT ClientOriginOnScreen(HWND window);
 // Attributes.
 DWORD WindowStyle(HWND window);
 DWORD WindowExStyle(HWND window);
-int WindowId(HWND window);            // the menu argument of a child window
-HWND WindowOwner(HWND window);        // the owner of a top-level window
+int WindowId(HWND window);      // the menu argument of a child window
+HWND WindowOwner(HWND window);  // the owner of a top-level window
 std::string WindowText(HWND window);
 void SetWindowTextDirect(HWND window, const std::string& text);  // no WM_SETTEXT
 std::string WindowClassName(HWND window);
@@ -54,6 +54,7 @@ std::vector<HWND> ChildWindows(HWND window);  // in creation order
 // The top-level window of ours that holds `window`: walks up while the parent is one of our
 // windows, so a child of another program's window (a preview) counts as top-level.
 Window* TopLevel(Window* window);
+HWND OwnTopLevel(HWND window);  // the same by handle; null for a window that is not ours
 bool IsWindowVisible(HWND window);
 bool IsWindowEnabled(HWND window);
 void EnableWindowDirect(HWND window, bool enabled);

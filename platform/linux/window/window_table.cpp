@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/linux/window/platform_state.h"
+#include "platform/linux/window/display.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace standin {
 
@@ -29,8 +30,7 @@ std::shared_ptr<WindowClass> WindowTable::FindClass(const std::string& name) con
 
 Window* WindowTable::Add(std::unique_ptr<Window> window) {
     // Skip numbers that another program's window (a preview host) already uses.
-    while (windows_.count(nextHandle_) != 0 ||
-           Platform().display().IsForeignWindow(reinterpret_cast<HWND>(nextHandle_))) {
+    while (windows_.count(nextHandle_) != 0 || CurrentDisplay().IsForeignWindow(reinterpret_cast<HWND>(nextHandle_))) {
         nextHandle_ += 2;
     }
     window->handle = reinterpret_cast<HWND>(nextHandle_);
@@ -111,6 +111,8 @@ std::vector<Window*> WindowTable::TopLevelByZOrder() const {
     return tops;
 }
 
-void WindowTable::Raise(Window& window) { window.zOrder = NextZ(); }
+void WindowTable::Raise(Window& window) {
+    window.zOrder = NextZ();
+}
 
 }  // namespace standin

@@ -31,8 +31,8 @@ struct Window {
     HWND parent = nullptr;  // child windows: their parent (ours or another program's)
     HWND owner = nullptr;   // top-level windows: their owner
     int id = 0;
-    RECT rect{};            // whole window; in the parent's client coordinates, or the screen's
-    RECT insets{};          // non-client frame widths
+    RECT rect{};    // whole window; in the parent's client coordinates, or the screen's
+    RECT insets{};  // non-client frame widths
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
@@ -54,11 +54,13 @@ public:
     // Classes are matched without regard to case, as the platform does.
     bool RegisterClass(std::shared_ptr<WindowClass> windowClass);
     std::shared_ptr<WindowClass> FindClass(const std::string& name) const;
+    // What RegisterClassA returns for each class a program registers.
+    ATOM NextClassAtom() { return nextClassAtom_++; }
 
     Window* Add(std::unique_ptr<Window> window);  // gives it a handle
     void Remove(HWND handle);
     Window* Find(HWND handle) const;
-    std::vector<Window*> All() const;               // in creation order
+    std::vector<Window*> All() const;  // in creation order
     std::vector<Window*> ChildrenOf(HWND parent) const;
     std::vector<Window*> TopLevelByZOrder() const;  // bottom first
     void Raise(Window& window);
@@ -70,6 +72,7 @@ private:
     std::vector<HWND> creationOrder_;
     std::uintptr_t nextHandle_ = 0x20010;
     std::uint64_t zCounter_ = 0;
+    ATOM nextClassAtom_ = 0xC000;
 };
 
 std::string LowerCase(std::string text);
