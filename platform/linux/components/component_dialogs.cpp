@@ -45,7 +45,6 @@ DialogTemplate ComponentDialog(const std::string& title, short width, short heig
 }
 
 INT_PTR RunComponentDialog(const DialogTemplate& dialog, HWND owner, DLGPROC procedure) {
-    RegisterDialogClasses();
     HWND window = CreateDialogFromTemplate(dialog, nullptr, owner, procedure, 0);
     if (window == nullptr) {
         return -1;
@@ -65,6 +64,8 @@ void ClearDialogItem(HWND dialog, int id) {
     SendDlgItemMessageA(dialog, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
 }
 
-void ShowPointerForDialog() { SetCursor(ArrowPointer); }
+void ShowPointerForDialog() {
+    SetCursor(ArrowPointer);
+}
 
 }  // namespace standin
