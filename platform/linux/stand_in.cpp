@@ -12,6 +12,7 @@
 #include "platform/linux/controls/controls.h"
 #include "platform/linux/dialogs/dialog_manager.h"
 #include "platform/linux/dialogs/dialog_table.h"
+#include "platform/linux/drawing/drawing_state.h"
 #include "platform/linux/resources/module_table.h"
 #include "platform/linux/system/clock.h"
 #include "platform/linux/system/system_state.h"
@@ -31,7 +32,7 @@ struct Screen {
 };
 
 // Each part below is made on first use and never destroyed: handlers that run while the
-// process ends may still use windows, registry keys and modules. The screen is made apart
+// process ends may still use windows, drawing objects, registry keys and modules. The screen is made apart
 // from the rest, so that a program that never shows a window never opens a display.
 Screen* screen = nullptr;
 bool screenUnderConstruction = false;
@@ -88,6 +89,16 @@ DialogTable& Dialogs() {
 SystemState& System() {
     static SystemState* state = new SystemState();
     return *state;
+}
+
+DrawingState& Drawing() {
+    static DrawingState* state = MakeDrawingState();
+    return *state;
+}
+
+text::FontCache& text::Fonts() {
+    static FontCache* cache = MakeFontCache();
+    return *cache;
 }
 
 Clock& SystemClock() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/drawing/blit.h"
+#include "platform/linux/drawing/drawing_state.h"
 
 namespace standin {
 
@@ -124,6 +125,8 @@ private:
     std::vector<std::size_t> freeSlots_;
 };
 
+}  // namespace
+
 // The one drawing state of the process: the handle table and the stock objects in it.
 struct DrawingState {
     HandleTable table;
@@ -142,14 +145,15 @@ struct DrawingState {
     }
 };
 
-DrawingState& State() {
-    static DrawingState state;
-    return state;
+DrawingState* MakeDrawingState() {
+    return new DrawingState();
 }
+
+namespace {
 
 // The pixels that drawing on `dc` changes, the default picture included.
 Surface* DrawingSurface(HDC dc) {
-    DrawingState& state = State();
+    DrawingState& state = Drawing();
     DcObject* object = state.table.Find<DcObject>(dc);
     if (!object) {
         return nullptr;
@@ -162,7 +166,7 @@ Surface* DrawingSurface(HDC dc) {
 }
 
 HGDIOBJ SelectBitmap(HDC dc, DcObject& surface, HGDIOBJ picture, BitmapObject& bitmap) {
-    DrawingState& state = State();
+    DrawingState& state = Drawing();
     if (surface.windowPixels) {
         return nullptr;  // only memory surfaces take a picture
     }
@@ -190,12 +194,12 @@ HDC CreateSurfaceDc(std::shared_ptr<Surface> surface) {
     if (!surface) {
         return nullptr;
     }
-    DrawingState& state = State();
+    DrawingState& state = Drawing();
     return static_cast<HDC>(state.table.Add(DcObject{std::move(surface), nullptr, state.stockBrushes[WHITE_BRUSH]}));
 }
 
 std::shared_ptr<Surface> SurfaceOfDc(HDC surface) {
-    DrawingState& state = State();
+    DrawingState& state = Drawing();
     DcObject* object = state.table.Find<DcObject>(surface);
     if (!object) {
         return nullptr;
@@ -225,14 +229,14 @@ HBITMAP CreateIndexedBitmap(Surface picture) {
     }
     try {
         auto shared = std::make_shared<Surface>(std::move(picture));
-        return static_cast<HBITMAP>(State().table.Add(BitmapObject{std::move(shared), nullptr}));
+        return static_cast<HBITMAP>(Drawing().table.Add(BitmapObject{std::move(shared), nullptr}));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
 
 std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap) {
-    BitmapObject* object = State().table.Find<BitmapObject>(bitmap);
+    BitmapObject* object = Drawing().table.Find<BitmapObject>(bitmap);
     if (object == nullptr || object->pixels == nullptr) {
         return nullptr;
     }
@@ -241,11 +245,11 @@ std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap) {
 }
 
 HBRUSH CreateSolidBrushXrgb(std::uint32_t xrgb) {
-    return static_cast<HBRUSH>(State().table.Add(BrushObject{xrgb & 0x00FFFFFFu}));
+    return static_cast<HBRUSH>(Drawing().table.Add(BrushObject{xrgb & 0x00FFFFFFu}));
 }
 
 bool BrushColour(HBRUSH brush, std::uint32_t& xrgb) {
-    BrushObject* object = State().table.Find<BrushObject>(brush);
+    BrushObject* object = Drawing().table.Find<BrushObject>(brush);
     if (!object || !object->xrgb) {
         return false;
     }
@@ -258,10 +262,10 @@ bool BrushColour(HBRUSH brush, std::uint32_t& xrgb) {
 using standin::BitmapObject;
 using standin::BrushObject;
 using standin::DcObject;
-using standin::State;
+using standin::Drawing;
 
 HDC WINAPI CreateCompatibleDC(HDC reference) {
-    auto& state = State();
+    auto& state = Drawing();
     if (reference != nullptr && !state.table.Find<DcObject>(reference)) {
         return nullptr;
     }
@@ -269,7 +273,7 @@ HDC WINAPI CreateCompatibleDC(HDC reference) {
 }
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC reference, int width, int height) {
-    auto& state = State();
+    auto& state = Drawing();
     if (reference != nullptr && !state.table.Find<DcObject>(reference)) {
         return nullptr;
     }
@@ -287,7 +291,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC reference, int width, int height) {
 }
 
 HGDIOBJ WINAPI SelectObject(HDC surface, HGDIOBJ object) {
-    auto& state = State();
+    auto& state = Drawing();
     DcObject* dc = state.table.Find<DcObject>(surface);
     if (!dc) {
         return nullptr;
@@ -305,11 +309,11 @@ HGDIOBJ WINAPI GetStockObject(int index) {
     if (index < WHITE_BRUSH || index > NULL_BRUSH) {
         return nullptr;
     }
-    return State().stockBrushes[index];
+    return Drawing().stockBrushes[index];
 }
 
 int WINAPI FillRect(HDC surface, const RECT* rect, HBRUSH brush) {
-    auto& state = State();
+    auto& state = Drawing();
     standin::Surface* target = standin::DrawingSurface(surface);
     BrushObject* paint = state.table.Find<BrushObject>(brush);
     if (!target || !rect || !paint) {
@@ -342,7 +346,7 @@ BOOL WINAPI StretchBlt(HDC destination, int x, int y, int width, int height, HDC
 static constexpr int MinimumBitmapRecord = 24;
 
 int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer) {
-    BitmapObject* bitmap = State().table.Find<BitmapObject>(object);
+    BitmapObject* bitmap = Drawing().table.Find<BitmapObject>(object);
     if (!bitmap) {
         return 0;  // only pictures are described
     }
@@ -369,7 +373,7 @@ int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer) {
 }
 
 BOOL WINAPI DeleteDC(HDC surface) {
-    auto& state = State();
+    auto& state = Drawing();
     DcObject* dc = state.table.Find<DcObject>(surface);
     if (!dc) {
         return FALSE;
@@ -382,7 +386,7 @@ BOOL WINAPI DeleteDC(HDC surface) {
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
-    auto& state = State();
+    auto& state = Drawing();
     if (!state.table.Contains(object) || state.table.Find<DcObject>(object)) {
         return FALSE;
     }

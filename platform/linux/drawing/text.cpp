@@ -1,9 +1,10 @@
 #include "platform/linux/drawing/text.h"
 
-#include "platform/linux/system/ansi_code_page.h"
-
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+
+#include "platform/linux/drawing/drawing_state.h"
+#include "platform/linux/system/ansi_code_page.h"
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
@@ -24,14 +25,16 @@ namespace {
 constexpr int MinimumPixelSize = 1;
 constexpr int MaximumPixelSize = 256;
 
-int ClampedSize(const TextStyle& style) { return std::clamp(style.pixelSize, MinimumPixelSize, MaximumPixelSize); }
+int ClampedSize(const TextStyle& style) {
+    return std::clamp(style.pixelSize, MinimumPixelSize, MaximumPixelSize);
+}
 
 struct Glyph {
-    int left = 0;     // from the pen position to the bitmap's left edge
-    int top = 0;      // from the baseline up to the bitmap's top row
+    int left = 0;  // from the pen position to the bitmap's left edge
+    int top = 0;   // from the baseline up to the bitmap's top row
     int width = 0;
     int rows = 0;
-    int advance = 0;  // whole pixels
+    int advance = 0;                     // whole pixels
     std::vector<std::uint8_t> coverage;  // rows * width, 0 = none, 255 = full
 };
 
@@ -74,7 +77,8 @@ public:
         glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.rows));
         for (int row = 0; row < glyph.rows; ++row) {
             const std::uint8_t* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-            std::copy(line, line + glyph.width, glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row) * glyph.width);
+            std::copy(line, line + glyph.width,
+                      glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row) * glyph.width);
         }
         return glyph;
     }
@@ -84,6 +88,8 @@ private:
     bool synthesiseBold_;
     std::map<char32_t, Glyph> glyphs_;
 };
+
+}  // namespace
 
 // The process's fonts: which files fontconfig picked, and the faces opened from them.
 class FontCache {
@@ -188,12 +194,15 @@ private:
     std::map<std::tuple<bool, int>, std::unique_ptr<SizedFace>> faces_;
 };
 
-FontCache& Fonts() {
-    static FontCache cache;
-    return cache;
+FontCache* MakeFontCache() {
+    return new FontCache();
 }
 
-bool Printable(char32_t character) { return character >= 0x20 && character != 0x7F; }
+namespace {
+
+bool Printable(char32_t character) {
+    return character >= 0x20 && character != 0x7F;
+}
 
 std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned coverage) {
     std::uint32_t result = 0;
@@ -208,7 +217,9 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned coverage) 
 
 }  // namespace
 
-char32_t CodePointOf(unsigned char byte) { return UnicodeOfAnsi(byte); }
+char32_t CodePointOf(unsigned char byte) {
+    return UnicodeOfAnsi(byte);
+}
 
 int MeasureWidth(std::string_view text, const TextStyle& style) {
     SizedFace* face = Fonts().Face(style);
