@@ -45,14 +45,24 @@ LONG ReadSelection(const char* key) {
     return ParseDecimal(text);
 }
 
+// One setting into the file; a failure keeps the platform's reason before anything else
+// can replace it.
+bool WriteSetting(const char* key, const char* text) {
+    if (WritePrivateProfileStringA(SettingsFile.sectionName, key, text, SettingsFile.fileName)) {
+        return true;
+    }
+    SettingsFile.writeError = GetLastError();
+    return false;
+}
+
 // Finds `name` in a drop-down list as the dialog filled it, selects what was found, and
 // writes its 1-based position, 0 when nothing matched.
-void WriteSelection(HWND list, const char* name, const char* key) {
+bool WriteSelection(HWND list, const char* name, const char* key) {
     LRESULT index = SendMessageA(list, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
     SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     char text[DecimalTextSize];
     FormatDecimal(static_cast<LONG>(index + 1), text);
-    WritePrivateProfileStringA(SettingsFile.sectionName, key, text, SettingsFile.fileName);
+    return WriteSetting(key, text);
 }
 
 }  // namespace
@@ -79,9 +89,14 @@ LONG ReadSettings() {
 LONG WriteSettings(HWND pictureList, HWND modeList) {
     char speed[FormattedSpeedSize];
     wsprintfA(speed, "%ld", SaverSettings.redrawSpeed);
-    WritePrivateProfileStringA(SettingsFile.sectionName, RedrawSpeedKey, speed, SettingsFile.fileName);
-    WriteSelection(pictureList, SaverSettings.selectedBitmapName, SelectedBitmapKey);
-    WriteSelection(modeList, SaverSettings.selectedModeName, SelectedModeKey);
+    // A write that fails is reported rather than passed off as saved; the ones after it
+    // would meet the same cause.
+    SettingsFile.writeError = 0;
+    if (!WriteSetting(RedrawSpeedKey, speed) ||
+        !WriteSelection(pictureList, SaverSettings.selectedBitmapName, SelectedBitmapKey) ||
+        !WriteSelection(modeList, SaverSettings.selectedModeName, SelectedModeKey)) {
+        return 0;
+    }
     return 1;
 }
 

@@ -19,6 +19,7 @@ constexpr int AboutButtonId = 1004;
 constexpr int PictureListId = 1020;
 constexpr int ModeListId = 1021;
 constexpr WORD AboutDialogResource = 107;
+constexpr UINT SaverNameString = 1;
 constexpr LONG SlowestSpeed = 1;
 constexpr LONG FastestSpeed = 10;
 constexpr LONG DefaultSpeed = 5;
@@ -67,12 +68,35 @@ INT_PTR OnInitDialog(HWND dialog) {
     return 1;  // the dialog manager places the focus
 }
 
+// Says that the settings were not saved and the platform's reason why.
+void ReportSaveFailure(HWND dialog) {
+    char reason[256] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  SettingsFile.writeError, 0, reason, sizeof reason, nullptr);
+    while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n' || reason[length - 1] == ' ')) {
+        reason[--length] = '\0';
+    }
+    if (length == 0) {
+        wsprintfA(reason, "Error %lu.", static_cast<unsigned long>(SettingsFile.writeError));
+    }
+    char text[512];
+    wsprintfA(text, "The settings could not be saved in %s.\n\n%s", SettingsFile.fileName, reason);
+    char caption[40] = {};
+    LoadStringA(SaverHostState.moduleInstance, SaverNameString, caption, sizeof caption);
+    MessageBoxA(dialog, text, caption, MB_OK);
+}
+
+// When the settings cannot be saved the dialog stays open after saying so: the choices are
+// not lost, and Cancel leaves.
 void OnOk(HWND dialog) {
     SendDlgItemMessageA(dialog, PictureListId, WM_GETTEXT, NameSlotSize,
                         reinterpret_cast<LPARAM>(SaverSettings.selectedBitmapName));
     SendDlgItemMessageA(dialog, ModeListId, WM_GETTEXT, NameSlotSize,
                         reinterpret_cast<LPARAM>(SaverSettings.selectedModeName));
-    WriteSettings(pictureList, modeList);
+    if (WriteSettings(pictureList, modeList) == 0) {
+        ReportSaveFailure(dialog);
+        return;
+    }
     EndDialog(dialog, 1);
 }
 

@@ -7,11 +7,23 @@
 #include <string>
 
 #include "fresh_windows_directory.h"
+#include "platform/platform.h"
 #include "profile_junk.h"
 #include "replayable_seeds.h"
-#include "platform/platform.h"
 
 namespace {
+
+// A byte-order mark and the text in UTF-16.
+std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
 
 struct StringCase {
     const char* what;
@@ -49,6 +61,17 @@ const StringCase StringCases[] = {
     {"value may hold = and ]", "[S]\nk=a=b]c\n", "S", "k", "d", 64, "a=b]c"},
     {"text after ] of a section is ignored", "[S] junk\nk=v\n", "S", "k", "d", 64, "v"},
     {"lines without = are skipped", "[S]\njunk\n=v\nk=v\n", "S", "k", "d", 64, "v"},
+    {"a CR alone ends a line", "[S]\rk=1\rj=2\r", "S", "j", "d", 64, "2"},
+    {"CR, LF and CR LF mixed", "[T]\r\nk=9\n[S]\rk=1\nj=2\r\n", "S", "k", "d", 64, "1"},
+    {"a section line needs its ]", "[S\nk=1\n", "S", "k", "d", 64, "d"},
+    {"a section name runs to the last ]", "[S]x]\nk=1\n", "S]x", "k", "d", 64, "1"},
+    {"UTF-8 after its mark is read in the code page", "\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\xE2\x82\xAC\r\n", "S", "k", "d",
+     64, "\xE9\x80"},
+    {"a byte that is not UTF-8 is taken as it is", "\xEF\xBB\xBF[S]\r\nk=\xE9\r\n", "S", "k", "d", 64, "\xE9"},
+    {"UTF-16 little-endian after its mark", Utf16(u"[S]\r\nk=\u20AC\r\n"), "S", "k", "d", 64, "\x80"},
+    {"UTF-16 big-endian after its mark", Utf16(u"[S]\nk=7", true), "S", "k", "d", 64, "7"},
+    {"a character the code page lacks reads as ?", Utf16(u"[S]\nk=\u03B1"), "S", "k", "d", 64, "?"},
+    {"UTF-16 without its mark is not read", Utf16(u"[S]\nk=7").substr(2), "S", "k", "d", 64, "d"},
 };
 
 TEST(ProfileRead, StringTable) {
@@ -97,14 +120,15 @@ TEST(ProfileRead, IntegerTable) {
 
 TEST(ProfileRead, NameLists) {
     FreshWindowsDirectory home;
+    // Names given twice are listed twice, as the platform lists them.
     home.Write("t.ini", "[A]\nx=1\ny=2\nX=3\n[b]\n[a]\nz=4\n");
     char buffer[64];
     std::memset(buffer, 'X', sizeof buffer);
-    EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "d", buffer, sizeof buffer, "t.ini"), 4u);
-    EXPECT_EQ(std::string(buffer, 5), std::string("A\0b\0\0", 5));
+    EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "d", buffer, sizeof buffer, "t.ini"), 6u);
+    EXPECT_EQ(std::string(buffer, 7), std::string("A\0b\0a\0\0", 7));
 
-    EXPECT_EQ(GetPrivateProfileStringA("a", nullptr, "d", buffer, sizeof buffer, "t.ini"), 4u);
-    EXPECT_EQ(std::string(buffer, 5), std::string("x\0y\0\0", 5));
+    EXPECT_EQ(GetPrivateProfileStringA("a", nullptr, "d", buffer, sizeof buffer, "t.ini"), 6u);
+    EXPECT_EQ(std::string(buffer, 7), std::string("x\0y\0X\0\0", 7));
 
     // Too small: the last name that fits is cut, two zeros end the list, size - 2 comes back.
     std::memset(buffer, 'X', sizeof buffer);

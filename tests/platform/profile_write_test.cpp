@@ -4,15 +4,39 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "fresh_windows_directory.h"
+#include "platform/platform.h"
 #include "profile_junk.h"
 #include "replayable_seeds.h"
-#include "platform/platform.h"
 
 namespace {
+
+// Every name in a directory with the bytes (or kind) of what it names.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& directory) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        std::string& seen = entries[entry.path().filename().string()];
+        if (entry.is_symlink()) {
+            seen = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            seen.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } else {
+            seen = "not a file";
+        }
+    }
+    return entries;
+}
 
 TEST(ProfileWrite, NewFileInNewDirectoryHasKeysInWriteOrderWithCrlf) {
     FreshWindowsDirectory root;
@@ -26,6 +50,18 @@ TEST(ProfileWrite, NewFileInNewDirectoryHasKeysInWriteOrderWithCrlf) {
     EXPECT_TRUE(WritePrivateProfileStringA("Glim Sec", "Selected Bitmap", "1", "v.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("Glim Sec", "Selected Mode", "1", "v.ini"));
     EXPECT_EQ(root.Read("not/yet/v.ini"), "[Glim Sec]\r\nRedraw Speed=5\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n");
+}
+
+// A byte-order mark and the text in UTF-16.
+std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
 }
 
 struct EditCase {
@@ -57,9 +93,18 @@ const EditCase EditCases[] = {
     {"a new key follows the section's last key", Kept, "S", "n", "3",
      "; settings\n[Other]\na = 1 \n\n[S]\r\nk=old\r\n; keep me\r\nj = 2\r\nn=3\r\n\r\n; about the last section\n"
      "[Last]\nz=9"},
-    {"a new section goes at the end, the last line ended first", Kept, "New", "n", "3", Kept + "\r\n[New]\r\nn=3\r\n"},
+    {"a new section goes at the end, the last line ended first", Kept, "New", "n", "3", Kept + "\n[New]\nn=3\n"},
     {"a new key in a section without keys follows its header", "[S]\n[T]\nx=1\n", "S", "n", "3",
-     "[S]\nn=3\r\n[T]\nx=1\n"},
+     "[S]\nn=3\n[T]\nx=1\n"},
+    {"new lines end as the line before them", "[S]\rk=1\r", "S", "n", "3", "[S]\rk=1\rn=3\r"},
+    {"a UTF-16 file stays UTF-16, other characters kept", Utf16(u"; \u03B1\r\n[S]\r\nk=1\r\n"), "S", "k", "5",
+     Utf16(u"; \u03B1\r\n[S]\r\nk=5\r\n")},
+    {"a new section in a UTF-16 file", Utf16(u"[S]\r\nk=1", true), "T", "k", "\x80",
+     Utf16(u"[S]\r\nk=1\r\n[T]\r\nk=\u20AC\r\n", true)},
+    {"half a UTF-16 character at the end is made whole", Utf16(u"[S]\r\nk=1") + "A", "S", "n", "2",
+     Utf16(u"[S]\r\nk=1A\r\nn=2\r\n")},
+    {"a UTF-8 file keeps its mark and takes UTF-8", "\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n", "S", "j", "\xE9",
+     "\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\nj=\xC3\xA9\r\n"},
     {"a new key in the last line's section", "[S]", "S", "n", "3", "[S]\r\nn=3\r\n"},
     {"only the first of two sections changes", "[S]\nk=1\n[S]\nk=2\n", "S", "k", "x", "[S]\nk=x\n[S]\nk=2\n"},
     {"a value keeps its own blanks", "", "S", "k", " v ", "[S]\r\nk= v \r\n"},
@@ -112,15 +157,50 @@ TEST(ProfileWrite, RefusedWritesLeaveTheFileAsItWas) {
     }
 }
 
-TEST(ProfileWrite, FilesItCouldNotReadAreNotReplaced) {
-    FreshWindowsDirectory home;
+// Writes that cannot be done are refused with the platform's reason, and what was there
+// stays as it was.
+TEST(ProfileWrite, WritesThatCannotBeDoneSayWhyAndTouchNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path& home)> make;
+        DWORD error;
+        bool asRootToo;  // root may write where permissions say no
+    };
     const std::string huge = "[S]\nk=v\n" + std::string(1024 * 1024, ';');
-    home.Write("huge.ini", huge);
-    std::filesystem::create_directory(home.path() / "directory.ini");
-    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "1", "huge.ini"));
-    EXPECT_EQ(home.Read("huge.ini"), huge);
-    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "1", "directory.ini"));
-    EXPECT_TRUE(std::filesystem::is_directory(home.path() / "directory.ini"));
+    const Case cases[] = {
+        {"a file over 1 MiB", [&](auto& home) { std::ofstream(home / "t.ini") << huge; }, ERROR_FILE_TOO_LARGE, true},
+        {"a directory", [](auto& home) { std::filesystem::create_directory(home / "t.ini"); }, ERROR_ACCESS_DENIED,
+         true},
+        {"a FIFO", [](auto& home) { ::mkfifo((home / "t.ini").c_str(), 0644); }, ERROR_ACCESS_DENIED, true},
+        {"a link to a device", [](auto& home) { std::filesystem::create_symlink("/dev/zero", home / "t.ini"); },
+         ERROR_ACCESS_DENIED, true},
+        {"a read-only file",
+         [](auto& home) {
+             std::ofstream(home / "t.ini") << "[S]\nk=1\n";
+             ::chmod((home / "t.ini").c_str(), 0444);
+         },
+         ERROR_ACCESS_DENIED, true},
+        {"the Windows directory is a file",
+         [](auto& home) {
+             std::ofstream(home / "file") << "x";
+             ::setenv("GLIMMERKINS_HOME", (home / "file").c_str(), 1);
+         },
+         ERROR_PATH_NOT_FOUND, true},
+        {"a read-only folder", [](auto& home) { ::chmod(home.c_str(), 0555); }, ERROR_ACCESS_DENIED, false},
+    };
+    for (const Case& c : cases) {
+        if (!c.asRootToo && ::geteuid() == 0) {
+            continue;
+        }
+        FreshWindowsDirectory home;
+        c.make(home.path());
+        const auto before = Snapshot(home.path());
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "2", "t.ini")) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+        ::chmod(home.path().c_str(), 0755);
+        EXPECT_EQ(Snapshot(home.path()), before) << c.what;
+    }
 }
 
 TEST(ProfileWrite, FailedWriteLeavesOldFileAndNoTemporary) {
@@ -145,13 +225,40 @@ TEST(ProfileWrite, FailedWriteLeavesOldFileAndNoTemporary) {
     EXPECT_EQ(files, 1) << "a temporary file was left behind";
 }
 
-TEST(ProfileWrite, ALinkStaysALinkToTheReplacedFile) {
+TEST(ProfileWrite, ALinkStaysALinkToTheFileWritten) {
     FreshWindowsDirectory home;
     home.Write("real.ini", "[S]\nk=1\n");
     std::filesystem::create_symlink(home.path() / "real.ini", home.path() / "t.ini");
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "2", "t.ini"));
     EXPECT_TRUE(std::filesystem::is_symlink(home.path() / "t.ini"));
     EXPECT_EQ(home.Read("real.ini"), "[S]\nk=2\n");
+
+    // A link to a file not made yet, relative and through a second link: the file is made.
+    std::filesystem::create_directory(home.path() / "sub");
+    std::filesystem::create_symlink("sub/new.ini", home.path() / "next.ini");
+    std::filesystem::create_symlink("next.ini", home.path() / "u.ini");
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "3", "u.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(home.path() / "u.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(home.path() / "next.ini"));
+    EXPECT_EQ(home.Read("sub/new.ini"), "[S]\r\nk=3\r\n");
+}
+
+TEST(ProfileWrite, StaleTemporariesOfTheFileAreRemovedOthersKept) {
+    FreshWindowsDirectory home;
+    const char* names[] = {".t.ini.Ab12Cd", ".t.ini.fresh1", ".other.ini.Ab12Cd", ".t.ini.toolong7"};
+    for (const char* name : names) {
+        home.Write(name, "partial");
+    }
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const char* name : {".t.ini.Ab12Cd", ".other.ini.Ab12Cd", ".t.ini.toolong7"}) {
+        std::filesystem::last_write_time(home.path() / name, old);
+    }
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "1", "t.ini"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / ".t.ini.Ab12Cd")) << "a stale temporary was kept";
+    EXPECT_TRUE(std::filesystem::exists(home.path() / ".t.ini.fresh1")) << "a write in progress lost its file";
+    EXPECT_TRUE(std::filesystem::exists(home.path() / ".other.ini.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / ".t.ini.toolong7"));
+    EXPECT_EQ(Snapshot(home.path()).size(), 4u);
 }
 
 TEST(ProfileWrite, JunkFilesKeepTheirBytesAndTakeTheNewValue) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "fresh_windows_directory.h"
@@ -30,7 +33,6 @@ const std::string Sample =
     "  42,00,00\r\n"
     "\"Twice\"=dword:00000001\r\n"
     "\"Gone\"=dword:00000001\r\n"
-    "\"Broken\"=dword:xyz\r\n"
     "@=\"default\"\r\n"
     "\r\n"
     "[hkey_current_user\\control panel\\desktop]\r\n"
@@ -63,7 +65,6 @@ const QueryCase QueryCases[] = {
     {"Wrapped", 8, ERROR_SUCCESS, 7, {'A', 0, 'B', 0, 0}},
     {"Twice", 4, ERROR_SUCCESS, REG_DWORD, {2, 0, 0, 0}},  // the later line counts
     {"Gone", 4, ERROR_FILE_NOT_FOUND, 0, {}},
-    {"Broken", 4, ERROR_FILE_NOT_FOUND, 0, {}},
     {"Absent", 4, ERROR_FILE_NOT_FOUND, 0, {}},
     {"", 16, ERROR_SUCCESS, REG_SZ, {'d', 'e', 'f', 'a', 'u', 'l', 't', 0}},
 };
@@ -111,9 +112,86 @@ TEST(Registry, WhichKeysOpen) {
     EXPECT_EQ(RegOpenKeyA(key, "Below", &below), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(below), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
 
-    home.Write("registry.reg", "REGEDIT5\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n");
-    EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, Desktop, &key), ERROR_FILE_NOT_FOUND) << "not a REGEDIT4 file";
+// A byte-order mark and the text in UTF-16 little-endian, as the platform exports.
+std::string Utf16(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+const std::u16string UnicodeSample =
+    u"Windows Registry Editor Version 5.00\r\n"
+    u"\r\n"
+    u"[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+    u"\"ScreenSaveUsePassword\"=dword:00000001\r\n"
+    u"\"Text\"=\"\u00E9\u03B1\"\r\n"
+    u"\"Expand\"=hex(2):41,00,ac,20,00,00\r\n";
+
+TEST(Registry, TheUtf16ExportFormReads) {
+    FreshWindowsDirectory home;
+    home.Write("registry.reg", Utf16(UnicodeSample));
+    standin::RegistryKeySnapshot key = standin::ReadRegistryKey(Desktop);
+    ASSERT_TRUE(key.exists);
+    EXPECT_EQ(key.values["screensaveusepassword"].data, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(key.values["text"].data, (std::vector<std::uint8_t>{0xE9, '?', 0}));
+    EXPECT_EQ(key.values["expand"].type, 2u);
+    EXPECT_EQ(key.values["expand"].data, (std::vector<std::uint8_t>{'A', 0x80, 0}));
+}
+
+// A registry file that is there but cannot be read whole stops whatever asks it, naming
+// the file and the line, rather than answer as if it held nothing (a password switched off).
+TEST(Registry, DamagedFilesStopTheProgramNamingFileAndLine) {
+    struct Case {
+        const char* what;
+        std::function<void(const FreshWindowsDirectory& home)> make;
+        const char* says;
+        bool asRootToo;
+    };
+    auto contents = [](std::string bytes) {
+        return [bytes](const FreshWindowsDirectory& home) { home.Write("registry.reg", bytes); };
+    };
+    const Case cases[] = {
+        {"over 1 MiB", contents("REGEDIT4\r\n" + std::string(1024 * 1024, ';')), "registry.reg is larger than 1 MiB",
+         true},
+        {"no header line", contents("[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"), "registry.reg: line 1: ", true},
+        {"another header", contents("REGEDIT5\r\n"), "registry.reg: line 1: ", true},
+        {"a value that cannot be read",
+         contents(
+             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"ScreenSaveUsePassword\"=dword:1x\r\n"),
+         "registry.reg: line 4: ", true},
+        {"a line that is no value",
+         contents("REGEDIT4\r\n[HKEY_CURRENT_USER\\X]\r\n\"a\"=hex:01,\\\r\n 02\r\njunk\r\n"),
+         "registry.reg: line 5: ", true},
+        {"a key line without ]", contents("REGEDIT4\r\n[HKEY_CURRENT_USER\\X\r\n"), "registry.reg: line 2: ", true},
+        {"UTF-16 without the export header", contents(Utf16(u"REGEDIT4\r\n\r\n[X]\r\n@=-\r\n\u00E9\r\n")),
+         "registry.reg: line 5: ", true},
+        {"a directory", [](auto& home) { std::filesystem::create_directory(home.path() / "registry.reg"); },
+         "registry.reg is a directory", true},
+        {"a FIFO", [](auto& home) { ::mkfifo((home.path() / "registry.reg").c_str(), 0600); }, "registry.reg is a FIFO",
+         true},
+        {"unreadable",
+         [](auto& home) {
+             home.Write("registry.reg", "REGEDIT4\r\n");
+             ::chmod((home.path() / "registry.reg").c_str(), 0);
+         },
+         "registry.reg cannot be read", false},
+    };
+    for (const Case& c : cases) {
+        if (!c.asRootToo && ::geteuid() == 0) {
+            continue;
+        }
+        FreshWindowsDirectory home;
+        c.make(home);
+        HKEY key = nullptr;
+        EXPECT_EXIT(RegOpenKeyA(HKEY_CURRENT_USER, Desktop, &key), testing::ExitedWithCode(2), c.says) << c.what;
+        EXPECT_EXIT(standin::ReadRegistryValue(Desktop, "ScreenSaveUsePassword"), testing::ExitedWithCode(2), c.says)
+            << c.what;
+    }
 }
 
 TEST(Registry, HandlesAreChecked) {
@@ -218,6 +296,19 @@ TEST(RegistryWrite, KeepsTheRestOfTheFile) {
     EXPECT_EQ(home.Read("registry.reg"), expected);
 }
 
+TEST(RegistryWrite, AUtf16FileStaysUtf16) {
+    FreshWindowsDirectory home;
+    home.Write("registry.reg", Utf16(UnicodeSample));
+    std::string error;
+    const std::uint8_t text[] = {'x', 0x80, 0};
+    ASSERT_TRUE(standin::WriteRegistryValue(Desktop, "Wide", 2, text, error)) << error;
+    ASSERT_TRUE(standin::WriteRegistryValue("Software\\New", "S", REG_SZ, text, error)) << error;
+    EXPECT_EQ(home.Read("registry.reg"), Utf16(UnicodeSample + u"\"Wide\"=hex(2):78,00,ac,20,00,00\r\n"
+                                                               u"\r\n[HKEY_CURRENT_USER\\Software\\New]\r\n"
+                                                               u"\"S\"=\"x\u20AC\"\r\n"));
+    EXPECT_EQ(standin::ReadRegistryValue(Desktop, "wide")->data, (std::vector<std::uint8_t>{'x', 0x80, 0}));
+}
+
 TEST(RegistryWrite, RefusesFilesItWouldDamage) {
     const std::uint8_t one[] = {1, 0, 0, 0};
     for (const std::string& contents : {std::string("not a registry file\n"), std::string(1024 * 1024 + 1, 'x')}) {
@@ -239,17 +330,22 @@ TEST(RegistryWrite, RefusesFilesItWouldDamage) {
 
 namespace {
 
-TEST(RegistryWrite, DanglingContinuationDoesNotSwallowTheNewLine) {
+TEST(RegistryWrite, AContinuedLastLineDoesNotSwallowTheNewLine) {
     const std::uint8_t one[] = {1, 0, 0, 0};
-    for (const char* file :
-         {"REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\\n", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:zz,\\"}) {
+    for (const char* file : {"REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\\n  02",
+                             "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\\n  02\\\n"}) {
         standin::RegistryDocument document(file);
-        ASSERT_TRUE(document.SetValue("K", "b", REG_DWORD, one));
-        ASSERT_TRUE(document.SetValue("Other", "c", REG_DWORD, one));
+        ASSERT_TRUE(document.SetValue("K", "b", REG_DWORD, one)) << file;
+        ASSERT_TRUE(document.SetValue("Other", "c", REG_DWORD, one)) << file;
         standin::RegistryDocument reread(document.Bytes());
+        EXPECT_EQ(reread.Key("K").values.count("a"), 1u) << document.Bytes();
         EXPECT_EQ(reread.Key("K").values.count("b"), 1u) << document.Bytes();
         EXPECT_EQ(reread.Key("Other").values.count("c"), 1u) << document.Bytes();
     }
+    // One that continues into nothing cannot be read, so it is not written either.
+    standin::RegistryDocument dangling("REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\\n");
+    EXPECT_FALSE(dangling.valid());
+    EXPECT_FALSE(dangling.SetValue("K", "b", REG_DWORD, one));
 }
 
 TEST(RegistryWrite, AKeyPathEndingInBlanksAndBackslashesReadsBackAsWritten) {

@@ -215,7 +215,7 @@ TEST_F(WriteSettingsTest, ExistingFileKeepsItsOtherLines) {
     WriteSettings(pictures_, modes_);
     EXPECT_EQ(SettingsFileBytes(),
               "; mine\n[Other]\nx=1\n[Glimmerkins ScreenSaver]\nSelected Mode=1\nExtra=yes\n"
-              "Redraw Speed=10\r\nSelected Bitmap=2\r\n");
+              "Redraw Speed=10\nSelected Bitmap=2\n");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@ namespace standin {
 namespace {
 
 constexpr std::string_view Blanks = " \t\r\v\f";
-constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t npos = std::string::npos;
 
 char Lower(char c) {
@@ -34,47 +33,49 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 ProfileDocument::ProfileDocument(std::string_view bytes) {
+    const EncodedText file(bytes);
+    mark_ = file.mark();
+    encoding_ = file.encoding();
+    const std::string& text = file.text();
+    // CR LF, LF and a CR alone each end a line, as the platform reads them.
     std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t newline = bytes.find('\n', start);
-        std::string_view text;
+    while (start < text.size()) {
+        std::size_t stop = text.find_first_of("\r\n", start);
+        std::size_t next = text.size();
         std::string ending;
-        if (newline == std::string_view::npos) {
-            text = bytes.substr(start);
-            start = bytes.size();
+        if (stop == std::string::npos) {
+            stop = text.size();
+        } else if (text.compare(stop, 2, "\r\n") == 0) {
+            ending = "\r\n";
+            next = stop + 2;
         } else {
-            text = bytes.substr(start, newline - start);
-            ending = "\n";
-            if (!text.empty() && text.back() == '\r') {
-                text.remove_suffix(1);
-                ending = "\r\n";
-            }
-            start = newline + 1;
+            ending = text.substr(stop, 1);
+            next = stop + 1;
         }
-        lines_.push_back(Analyse(std::string(text), std::move(ending), lines_.empty()));
+        Line line = Analyse(text.substr(start, stop - start), std::move(ending));
+        line.stored = std::string(file.Raw(start, stop));
+        lines_.push_back(std::move(line));
+        start = next;
     }
 }
 
-ProfileDocument::Line ProfileDocument::Analyse(std::string text, std::string ending, bool firstLine) {
+ProfileDocument::Line ProfileDocument::Analyse(std::string text, std::string ending) {
     Line line;
     line.text = std::move(text);
     line.ending = std::move(ending);
     std::string_view meaning = line.text;
     // What follows a NUL byte is junk to a reader of C strings, as it would be to the platform.
     meaning = meaning.substr(0, meaning.find('\0'));
-    if (firstLine && meaning.starts_with(Utf8Mark)) {
-        meaning.remove_prefix(Utf8Mark.size());
-    }
     meaning = TrimBlanks(meaning);
+    std::size_t close = meaning.rfind(']');
     if (meaning.empty()) {
         line.kind = Kind::Blank;
     } else if (meaning.front() == ';') {
         line.kind = Kind::Comment;
-    } else if (meaning.front() == '[') {
+    } else if (meaning.front() == '[' && close != std::string_view::npos) {
+        // The name runs to the last "]"; without one the line is no section.
         line.kind = Kind::Section;
-        std::string_view name = meaning.substr(1);
-        name = name.substr(0, name.find(']'));
-        line.name = TrimBlanks(name);
+        line.name = TrimBlanks(meaning.substr(1, close - 1));
     } else if (std::size_t equals = meaning.find('='); equals != std::string_view::npos && equals > 0) {
         line.kind = Kind::Key;
         line.name = TrimBlanks(meaning.substr(0, equals));
@@ -118,20 +119,12 @@ std::optional<std::string> ProfileDocument::Value(std::string_view section, std:
     return std::nullopt;
 }
 
-// Names are listed once, in the case of their first appearance.
-static void AddNameOnce(std::vector<std::string>& names, const std::string& name) {
-    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); })) {
-        names.push_back(name);
-    }
-}
-
 std::vector<std::string> ProfileDocument::SectionNames() const {
     std::vector<std::string> names;
     for (const Line& line : lines_) {
-        if (line.kind != Kind::Section) {
-            continue;
+        if (line.kind == Kind::Section) {
+            names.push_back(line.name);
         }
-        AddNameOnce(names, line.name);
     }
     return names;
 }
@@ -144,21 +137,35 @@ std::vector<std::string> ProfileDocument::KeyNames(std::string_view section) con
     }
     std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
-        const Line& line = lines_[i];
-        if (line.kind != Kind::Key) {
-            continue;
+        if (lines_[i].kind == Kind::Key) {
+            names.push_back(lines_[i].name);
         }
-        AddNameOnce(names, line.name);
     }
     return names;
 }
 
+std::string ProfileDocument::EndingFor(std::size_t at) const {
+    for (std::size_t i = at; i-- > 0;) {
+        if (!lines_[i].ending.empty()) {
+            return lines_[i].ending;
+        }
+    }
+    return "\r\n";
+}
+
 void ProfileDocument::InsertLine(std::size_t at, std::string text) {
+    std::string ending = EndingFor(at);
     // The line before the new one must end, or the two would run together.
     if (at > 0 && lines_[at - 1].ending.empty()) {
-        lines_[at - 1].ending = "\r\n";
+        Line& before = lines_[at - 1];
+        before.ending = ending;
+        // Half a UTF-16 character at the end is made whole, so what follows stays aligned.
+        const bool wide = encoding_ == TextEncoding::Utf16LittleEndian || encoding_ == TextEncoding::Utf16BigEndian;
+        if (wide && before.stored && before.stored->size() % 2 != 0) {
+            *before.stored += '\0';
+        }
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Analyse(std::move(text), "\r\n", at == 0));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Analyse(std::move(text), std::move(ending)));
 }
 
 bool ProfileDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -186,7 +193,7 @@ bool ProfileDocument::SetValue(std::string_view section, std::string_view key, s
         }
         if (SameName(lines_[i].name, key)) {
             Line& existing = lines_[i];
-            existing = Analyse(existing.name + "=" + std::string(value), std::move(existing.ending), i == 0);
+            existing = Analyse(existing.name + "=" + std::string(value), std::move(existing.ending));
             return true;
         }
         lastKey = i;
@@ -217,10 +224,10 @@ void ProfileDocument::DeleteSection(std::string_view section) {
 }
 
 std::string ProfileDocument::Bytes() const {
-    std::string bytes;
+    std::string bytes = mark_;
     for (const Line& line : lines_) {
-        bytes += line.text;
-        bytes += line.ending;
+        bytes += line.stored ? *line.stored : EncodeText(line.text, encoding_);
+        bytes += EncodeText(line.ending, encoding_);
     }
     return bytes;
 }

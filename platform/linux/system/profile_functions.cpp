@@ -5,10 +5,12 @@
 // read give every read its default, and every write to them is refused: replacing a file
 // we could not read would destroy whatever it holds.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/linux/system/last_error.h"
 #include "platform/linux/system/profile_document.h"
 #include "platform/linux/system/small_file.h"
 #include "platform/linux/system/windows_directory.h"
@@ -115,6 +117,14 @@ UINT ParseProfileInteger(std::string_view text) {
     return negative ? static_cast<UINT>(0u - value) : static_cast<UINT>(value);
 }
 
+// A write that could not be done: the caller learns why from GetLastError, and the person
+// running the program from one line on stderr that names the file.
+BOOL RefuseWrite(const standin::WriteFailure& failure) {
+    std::fprintf(stderr, "glimmerkins: the profile file was not written: %s\n", failure.reason.c_str());
+    SetLastError(standin::PlatformErrorOf(failure.errorNumber));
+    return FALSE;
+}
+
 }  // namespace
 
 UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
@@ -152,12 +162,13 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value,
     // All three missing asks the platform to flush its cache; it answers FALSE. There is
     // no cache here: every write reaches the disk before it returns.
     if (!section || !fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const std::filesystem::path path = standin::ResolveProfilePath(fileName);
     standin::SmallFile file = standin::ReadSmallFile(path);
     if (file.status != standin::SmallFileStatus::Read && file.status != standin::SmallFileStatus::Missing) {
-        return FALSE;
+        return RefuseWrite({file.errorNumber, path.string() + " " + file.reason});
     }
     ProfileDocument document(file.bytes);
     if (!key) {
@@ -165,17 +176,21 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value,
     } else if (!value) {
         document.DeleteKey(section, key);
     } else if (!document.SetValue(section, key, value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::string bytes = document.Bytes();
     if (bytes == file.bytes && (file.status == standin::SmallFileStatus::Read || bytes.empty())) {
         return TRUE;  // nothing to change; a deletion does not create a file
     }
-    std::string error;
+    standin::WriteFailure failure;
     // Only the Windows directory is made on demand; a directory the caller named must exist.
     const bool inWindowsDirectory = std::string_view(fileName).find_first_of("/\\") == std::string_view::npos;
-    if (inWindowsDirectory && !standin::EnsureWindowsDirectory(error)) {
-        return FALSE;
+    if (inWindowsDirectory && !standin::EnsureWindowsDirectory(failure)) {
+        return RefuseWrite(failure);
     }
-    return standin::ReplaceFileContents(path, bytes, 0644, false, error) ? TRUE : FALSE;
+    if (!standin::ReplaceFileContents(path, bytes, 0644, false, failure)) {
+        return RefuseWrite(failure);
+    }
+    return TRUE;
 }

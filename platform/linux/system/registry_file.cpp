@@ -1,8 +1,11 @@
 #include "platform/linux/system/registry_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/linux/system/ansi_code_page.h"
 #include "platform/linux/system/profile_document.h"
 #include "platform/linux/system/small_file.h"
 #include "platform/linux/system/windows_directory.h"
@@ -11,7 +14,11 @@ namespace standin {
 namespace {
 
 constexpr std::string_view Header = "REGEDIT4";
+// The header of the platform's UTF-16 export form, whose string data is UTF-16 too.
+constexpr std::string_view UnicodeHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view CurrentUser = "HKEY_CURRENT_USER";
+constexpr DWORD RegExpandSz = 2;
+constexpr DWORD RegMultiSz = 7;
 
 bool StartsWithName(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
@@ -112,8 +119,29 @@ std::optional<std::vector<std::uint8_t>> HexList(std::string_view list) {
     }
 }
 
-// "name"=data or @=data. `deletes` is set for "name"=-.
-bool ParseValueLine(std::string_view line, std::string& name, RegistryValue& value, bool& deletes) {
+bool IsStringType(DWORD type) {
+    return type == REG_SZ || type == RegExpandSz || type == RegMultiSz;
+}
+
+// String data as the UTF-16 export form holds it, and back as the code page's bytes.
+std::vector<std::uint8_t> WideBytes(std::span<const std::uint8_t> data) {
+    const std::string wide = EncodeText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                        TextEncoding::Utf16LittleEndian);
+    return std::vector<std::uint8_t>(wide.begin(), wide.end());
+}
+
+std::vector<std::uint8_t> NarrowBytes(const std::vector<std::uint8_t>& data) {
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        units += static_cast<char16_t>(data[i] | data[i + 1] << 8);
+    }
+    const std::string narrow = Utf16ToAnsi(units);
+    return std::vector<std::uint8_t>(narrow.begin(), narrow.end());
+}
+
+// "name"=data or @=data. `deletes` is set for "name"=-. With `wideStrings` the hex data of
+// string types is UTF-16 and is given as the code page's bytes.
+bool ParseValueLine(std::string_view line, std::string& name, RegistryValue& value, bool& deletes, bool wideStrings) {
     line = SkipBlanks(line);
     std::size_t at = 0;
     if (line.starts_with('@')) {
@@ -185,7 +213,7 @@ bool ParseValueLine(std::string_view line, std::string& name, RegistryValue& val
     if (!bytes) {
         return false;
     }
-    value.data = std::move(*bytes);
+    value.data = wideStrings && IsStringType(value.type) ? NarrowBytes(*bytes) : std::move(*bytes);
     return true;
 }
 
@@ -204,7 +232,7 @@ bool Writable(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-std::string FormatValueLine(const std::string& name, DWORD type, std::span<const std::uint8_t> data) {
+std::string FormatValueLine(const std::string& name, DWORD type, std::span<const std::uint8_t> data, bool wideStrings) {
     std::string line = name.empty() ? std::string("@") : QuotedText(name);
     line += '=';
     if (type == REG_DWORD && data.size() == 4) {
@@ -228,6 +256,11 @@ std::string FormatValueLine(const std::string& name, DWORD type, std::span<const
         std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(type));
     }
     line += prefix;
+    std::vector<std::uint8_t> wide;
+    if (wideStrings && IsStringType(type)) {
+        wide = WideBytes(data);
+        data = wide;
+    }
     for (std::size_t i = 0; i < data.size(); ++i) {
         char byte[4];
         std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", data[i]);
@@ -256,19 +289,31 @@ std::string NormaliseKeyPath(const std::string& keyPath) {
 }
 
 RegistryDocument::RegistryDocument(std::string_view bytes) {
+    const EncodedText file(bytes);
+    mark_ = file.mark();
+    encoding_ = file.encoding();
+    const std::string& text = file.text();
     bool seenHeader = false;
     bool blank = true;
     std::string currentKey;
     std::size_t start = 0;
-    while (start < bytes.size()) {
+    std::size_t lineNumber = 1;
+    auto damaged = [&](std::size_t line, const std::string& what) {
+        if (problem_.empty()) {
+            problem_ = "line " + std::to_string(line) + ": " + what;
+        }
+    };
+    while (start < text.size()) {
         // A logical line runs on while a value line's text ends in a backslash.
         std::size_t end = start;
         bool firstPiece = true;
         bool valueLine = false;
+        std::size_t pieces = 0;
         for (;;) {
-            std::size_t newline = bytes.find('\n', end);
-            std::size_t stop = newline == std::string_view::npos ? bytes.size() : newline + 1;
-            std::string_view piece = bytes.substr(end, stop - end);
+            std::size_t newline = text.find('\n', end);
+            std::size_t stop = newline == std::string::npos ? text.size() : newline + 1;
+            std::string_view piece = std::string_view(text).substr(end, stop - end);
+            ++pieces;
             if (firstPiece) {
                 std::string_view lead = SkipBlanks(piece);
                 valueLine = lead.starts_with('"') || lead.starts_with('@');
@@ -276,35 +321,49 @@ RegistryDocument::RegistryDocument(std::string_view bytes) {
             }
             end = stop;
             std::string_view trimmed = piece.substr(0, piece.find_last_not_of(" \t\r\n") + 1);
-            if (!valueLine || newline == std::string_view::npos || trimmed.empty() || trimmed.back() != '\\') {
+            if (!valueLine || newline == std::string::npos || trimmed.empty() || trimmed.back() != '\\') {
                 break;
             }
         }
         Entry entry;
-        entry.text = std::string(bytes.substr(start, end - start));
+        entry.text = text.substr(start, end - start);
+        entry.stored = std::string(file.Raw(start, end));
+        const std::size_t entryLine = lineNumber;
+        lineNumber += pieces;
         start = end;
 
         std::string content = Content(entry.text);
         std::string_view meaning = content;
         meaning = meaning.substr(0, meaning.find('\0'));
-        if (entries_.empty() && meaning.starts_with("\xEF\xBB\xBF")) {
-            meaning.remove_prefix(3);
-        }
         meaning = TrimBlanks(meaning);
         if (!meaning.empty() && !meaning.starts_with(';')) {
+            const bool header = SameName(meaning, Header) || SameName(meaning, UnicodeHeader);
             if (!seenHeader && blank) {
-                seenHeader = SameName(meaning, Header);
+                seenHeader = header;
+                if (!header) {
+                    damaged(entryLine, "the file does not start with REGEDIT4 or " + std::string(UnicodeHeader));
+                }
+            } else if (header) {
+                damaged(entryLine, "a second header line");
             }
             blank = false;
-            if (meaning.starts_with('[')) {
+            if (header) {
+                // nothing more to read on the header line
+            } else if (meaning.starts_with('[')) {
                 std::size_t close = meaning.rfind(']');
+                if (close == std::string_view::npos || close + 1 != meaning.size()) {
+                    damaged(entryLine, "a key line without its closing ]");
+                }
                 std::string_view path = meaning.substr(1, close == std::string_view::npos ? close : close - 1);
                 entry.isKey = true;
                 entry.keyPath = path.starts_with('-') ? std::string() : NormaliseKeyPath(std::string(path));
                 currentKey = entry.keyPath;
-            } else if (!currentKey.empty()) {
+            } else {
                 bool deletes = false;
-                if (ParseValueLine(meaning, entry.name, entry.value, deletes)) {
+                if (!ParseValueLine(meaning, entry.name, entry.value, deletes, WideStrings())) {
+                    damaged(entryLine,
+                            "a line that is neither a key nor a value: " + std::string(meaning.substr(0, 60)));
+                } else if (!currentKey.empty()) {
                     entry.isValue = true;
                     entry.keyPath = currentKey;
                     if (deletes) {
@@ -312,18 +371,27 @@ RegistryDocument::RegistryDocument(std::string_view bytes) {
                         entry.value.data.clear();
                         entry.name.insert(0, 1, '\0');  // marks a deletion; no real name holds a NUL
                     }
+                } else if (entries_.empty() || !HasKeyBefore()) {
+                    damaged(entryLine, "a value before the first key");
                 }
             }
         }
         entries_.push_back(std::move(entry));
     }
     hasHeader_ = seenHeader;
-    valid_ = seenHeader || blank;
+}
+
+bool RegistryDocument::HasKeyBefore() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.isKey; });
+}
+
+bool RegistryDocument::WideStrings() const {
+    return encoding_ == TextEncoding::Utf16LittleEndian || encoding_ == TextEncoding::Utf16BigEndian;
 }
 
 RegistryKeySnapshot RegistryDocument::Key(const std::string& keyPath) const {
     RegistryKeySnapshot snapshot;
-    if (!valid_) {
+    if (!valid()) {
         return snapshot;
     }
     const std::string path = NormaliseKeyPath(keyPath);
@@ -350,11 +418,11 @@ RegistryKeySnapshot RegistryDocument::Key(const std::string& keyPath) const {
 bool RegistryDocument::SetValue(const std::string& keyPath, const std::string& name, DWORD type,
                                 std::span<const std::uint8_t> data) {
     const std::string path = NormaliseKeyPath(keyPath);
-    if (!valid_ || !Writable(path) || path.find_first_of("[]") != std::string::npos || !Writable(name)) {
+    if (!valid() || !Writable(path) || path.find_first_of("[]") != std::string::npos || !Writable(name)) {
         return false;
     }
     Entry line;
-    line.text = FormatValueLine(name, type, data);
+    line.text = FormatValueLine(name, type, data, WideStrings());
     line.isValue = true;
     line.keyPath = path;
     line.name = name;
@@ -366,16 +434,26 @@ bool RegistryDocument::SetValue(const std::string& keyPath, const std::string& n
         entry.text = std::move(text);
         return entry;
     };
-    auto endsLine = [](Entry& entry) {
+    auto append = [this](Entry& entry, std::string_view more) {
+        entry.text += more;
+        if (entry.stored) {
+            // Half a UTF-16 character at the end is made whole, so what follows stays aligned.
+            if (WideStrings() && entry.stored->size() % 2 != 0) {
+                *entry.stored += '\0';
+            }
+            *entry.stored += EncodeText(more, encoding_);
+        }
+    };
+    auto endsLine = [&](Entry& entry) {
         if (!entry.text.ends_with('\n')) {
-            entry.text += "\r\n";
+            append(entry, "\r\n");
         }
         // A last line ending in a continuation would swallow the next one; a blank line ends it.
         std::string_view text = entry.text;
         text = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
         std::string_view lead = SkipBlanks(text);
         if ((lead.starts_with('"') || lead.starts_with('@')) && text.ends_with('\\')) {
-            entry.text += "\r\n";
+            append(entry, "\r\n");
         }
     };
     // The later of two values is the one that counts, so that is the one to change; after a
@@ -390,7 +468,7 @@ bool RegistryDocument::SetValue(const std::string& keyPath, const std::string& n
         }
         if (SameName(entry.name, name)) {
             // The value keeps the spelling of its name, as a key keeps its own.
-            line.text = FormatValueLine(entry.name, type, data);
+            line.text = FormatValueLine(entry.name, type, data, WideStrings());
             line.name = entry.name;
             std::string ending = entry.text.ends_with("\r\n") ? "\r\n" : entry.text.ends_with('\n') ? "\n" : "";
             line.text += ending;
@@ -414,7 +492,7 @@ bool RegistryDocument::SetValue(const std::string& keyPath, const std::string& n
         }
     }
     if (!hasHeader_) {
-        entries_.insert(entries_.begin(), plainLine(std::string(Header) + "\r\n"));
+        entries_.insert(entries_.begin(), plainLine(std::string(WideStrings() ? UnicodeHeader : Header) + "\r\n"));
         hasHeader_ = true;
     }
     endsLine(entries_.back());
@@ -431,9 +509,9 @@ bool RegistryDocument::SetValue(const std::string& keyPath, const std::string& n
 }
 
 std::string RegistryDocument::Bytes() const {
-    std::string bytes;
+    std::string bytes = mark_;
     for (const Entry& entry : entries_) {
-        bytes += entry.text;
+        bytes += entry.stored ? *entry.stored : EncodeText(entry.text, encoding_);
     }
     return bytes;
 }
@@ -442,14 +520,47 @@ std::filesystem::path RegistryFilePath() {
     return WindowsDirectory() / "registry.reg";
 }
 
-RegistryKeySnapshot ReadRegistryKey(const std::string& keyPath) {
-    SmallFile file = ReadSmallFile(RegistryFilePath());
-    if (file.status != SmallFileStatus::Read) {
-        RegistryKeySnapshot snapshot;
-        snapshot.exists = SameName(NormaliseKeyPath(keyPath), CurrentUser);
-        return snapshot;
+namespace {
+
+// The registry file as a document, or why it cannot be read ("" with no document when
+// there is no file: an empty registry).
+std::optional<RegistryDocument> LoadRegistryFile(std::string& problem) {
+    const std::filesystem::path path = RegistryFilePath();
+    SmallFile file = ReadSmallFile(path);
+    if (file.status == SmallFileStatus::Missing) {
+        return RegistryDocument("");
     }
-    return RegistryDocument(file.bytes).Key(keyPath);
+    if (file.status != SmallFileStatus::Read) {
+        problem = path.string() + " " + file.reason;
+        return std::nullopt;
+    }
+    RegistryDocument document(file.bytes);
+    if (!document.valid()) {
+        problem = path.string() + ": " + document.problem();
+        return std::nullopt;
+    }
+    return document;
+}
+
+[[noreturn]] void StopOnDamagedRegistry(const std::string& problem) {
+    std::fprintf(stderr,
+                 "glimmerkins: the registry file cannot be read: %s\n"
+                 "glimmerkins: nothing was started, since the settings it holds (the saver password among them) "
+                 "cannot be known; mend or remove the file\n",
+                 problem.c_str());
+    std::fflush(stderr);
+    _exit(RegistryDamagedStatus);
+}
+
+}  // namespace
+
+RegistryKeySnapshot ReadRegistryKey(const std::string& keyPath) {
+    std::string problem;
+    std::optional<RegistryDocument> document = LoadRegistryFile(problem);
+    if (!document) {
+        StopOnDamagedRegistry(problem);
+    }
+    return document->Key(keyPath);
 }
 
 std::string ValueKey(std::string_view name) {
@@ -471,23 +582,23 @@ std::optional<RegistryValue> ReadRegistryValue(const std::string& keyPath, const
 
 bool WriteRegistryValue(const std::string& keyPath, const std::string& name, DWORD type,
                         std::span<const std::uint8_t> data, std::string& error) {
-    const std::filesystem::path path = RegistryFilePath();
-    SmallFile file = ReadSmallFile(path);
-    if (file.status == SmallFileStatus::Unreadable || file.status == SmallFileStatus::TooLarge) {
-        error = path.string() + (file.status == SmallFileStatus::TooLarge ? " is too large" : " cannot be read") +
-                "; it is left as it is";
+    std::string problem;
+    std::optional<RegistryDocument> document = LoadRegistryFile(problem);
+    if (!document) {
+        error = "the registry file cannot be read, so it is left as it is: " + problem;
         return false;
     }
-    RegistryDocument document(file.bytes);
-    if (!document.valid()) {
-        error = path.string() + " is not a REGEDIT4 file; it is left as it is";
-        return false;
-    }
-    if (!document.SetValue(keyPath, name, type, data)) {
+    if (!document->SetValue(keyPath, name, type, data)) {
         error = "the key path or value name cannot be written to the registry file";
         return false;
     }
-    return EnsureWindowsDirectory(error) && ReplaceFileContents(path, document.Bytes(), 0600, true, error);
+    WriteFailure failure;
+    if (!EnsureWindowsDirectory(failure) ||
+        !ReplaceFileContents(RegistryFilePath(), document->Bytes(), 0600, true, failure)) {
+        error = failure.reason;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace standin

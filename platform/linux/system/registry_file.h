@@ -1,5 +1,6 @@
 // The registry as a text file, `registry.reg` in the Windows directory, in the platform's
-// REGEDIT4 export format:
+// export formats: REGEDIT4 in the code page, or "Windows Registry Editor Version 5.00" in
+// UTF-16 with a byte-order mark (whose hex string data is UTF-16 too):
 //
 //   REGEDIT4
 //
@@ -8,8 +9,10 @@
 //   "Name"="text"        "Blob"=hex:01,02        "Other"=hex(7):41,00,00
 //
 // Read as the platform would after importing it: keys are matched without regard to case,
-// and when a value is given twice the later one counts. A file that does not start with
-// REGEDIT4, or cannot be read, holds no keys; it is also never overwritten.
+// and when a value is given twice the later one counts. A file that exists but cannot be
+// read whole (no header line, a line that is neither key nor value, not a regular file,
+// too large, unreadable) is damaged: it is never overwritten, and a program that asks for
+// a value in it is stopped, since the value it would miss may be what locks the screen.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/system/encoded_text.h"
 #include "platform/platform.h"
 
 namespace standin {
@@ -41,7 +45,10 @@ std::filesystem::path RegistryFilePath();
 // hold what protects the screen. False, with `error` saying why, leaves the file unchanged.
 bool WriteRegistryValue(const std::string& keyPath, const std::string& name, DWORD type,
                         std::span<const std::uint8_t> data, std::string& error);
+// Reads stop the process (a message naming the file and line on stderr, exit status
+// RegistryDamagedStatus) when the file is damaged.
 std::optional<RegistryValue> ReadRegistryValue(const std::string& keyPath, const std::string& name);
+constexpr int RegistryDamagedStatus = 2;
 
 // The name a value is held under in a snapshot: names are compared without regard to case.
 std::string ValueKey(std::string_view name);
@@ -58,7 +65,9 @@ RegistryKeySnapshot ReadRegistryKey(const std::string& keyPath);
 class RegistryDocument {
 public:
     explicit RegistryDocument(std::string_view bytes);
-    bool valid() const { return valid_; }
+    bool valid() const { return problem_.empty(); }
+    // What makes the file unreadable, "line N: ..."; empty when it is readable.
+    const std::string& problem() const { return problem_; }
     RegistryKeySnapshot Key(const std::string& keyPath) const;
     // False when the path or name cannot be written in the format.
     bool SetValue(const std::string& keyPath, const std::string& name, DWORD type, std::span<const std::uint8_t> data);
@@ -66,16 +75,22 @@ public:
 
 private:
     struct Entry {
-        std::string text;      // the logical line as stored, continuation lines and line ends included
-        bool isKey = false;    // a "[...]" line
-        bool isValue = false;  // a value line that parsed
-        std::string keyPath;   // for a key line: its path; "" for a deletion "[-...]"
-        std::string name;      // for a value line
+        std::string text;  // the logical line in the code page, continuation lines and line ends included
+        std::optional<std::string> stored;  // the file's own bytes of it, until an edit
+        bool isKey = false;                 // a "[...]" line
+        bool isValue = false;               // a value line that parsed
+        std::string keyPath;                // for a key line: its path; "" for a deletion "[-...]"
+        std::string name;                   // for a value line
         RegistryValue value;
     };
+    bool HasKeyBefore() const;
+    bool WideStrings() const;
+
     std::vector<Entry> entries_;
-    bool valid_ = false;
+    std::string problem_;
     bool hasHeader_ = false;
+    std::string mark_;
+    TextEncoding encoding_ = TextEncoding::Ansi;
 };
 
 std::string NormaliseKeyPath(const std::string& keyPath);

@@ -5,11 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <random>
 #include <system_error>
 
 namespace standin {
 namespace {
+
+// A temporary older than this was left by a write that was killed: no write takes so long.
+constexpr auto StaleTemporaryAge = std::chrono::seconds(60);
+constexpr int MostLinksFollowed = 40;
+constexpr char NameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t TemporarySuffixLength = 6;
 
 // Closes a descriptor on every path out.
 class Descriptor {
@@ -34,8 +42,32 @@ private:
     int fd_;
 };
 
-std::string Explain(const std::string& what, const std::filesystem::path& path, int code) {
-    return what + " " + path.string() + ": " + std::strerror(code);
+bool Fail(WriteFailure& failure, int errorNumber, std::string reason) {
+    failure.errorNumber = errorNumber;
+    failure.reason = std::move(reason);
+    return false;
+}
+
+bool FailWithErrno(WriteFailure& failure, const std::string& what, const std::filesystem::path& path) {
+    const int code = errno;
+    return Fail(failure, code, what + " " + path.string() + ": " + std::strerror(code));
+}
+
+// What a file that is not a regular file is, in words.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "is a directory";
+    }
+    if (S_ISFIFO(mode)) {
+        return "is a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "is a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "is a socket";
+    }
+    return "is not a regular file";
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -53,23 +85,165 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The file a chain of symbolic links ends at, whether or not that file exists yet.
+std::optional<std::filesystem::path> FollowLinks(std::filesystem::path path, WriteFailure& failure) {
+    for (int hops = 0; hops < MostLinksFollowed; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::error_code code;
+        std::filesystem::path next = std::filesystem::read_symlink(path, code);
+        if (code) {
+            Fail(failure, code.value(), "cannot follow the link " + path.string() + ": " + code.message());
+            return std::nullopt;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    Fail(failure, ELOOP, "cannot follow the link " + path.string() + ": " + std::strerror(ELOOP));
+    return std::nullopt;
+}
+
+std::string TemporaryName(const std::filesystem::path& target, std::mt19937& random) {
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof NameLetters - 2);
+    std::string name = "." + target.filename().string() + ".";
+    for (std::size_t i = 0; i < TemporarySuffixLength; ++i) {
+        name += NameLetters[letter(random)];
+    }
+    return name;
+}
+
+// Gives the unnamed file `fd` a fresh temporary name beside `target`; nullopt when the file
+// system cannot (errno set).
+std::optional<std::filesystem::path> NameUnnamedFile(int fd, const std::filesystem::path& directory,
+                                                     const std::filesystem::path& target) {
+    std::mt19937 random(std::random_device{}());
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path temporary = directory / TemporaryName(target, random);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            ::linkat(fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0) {
+            return temporary;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Temporaries this file's writes left when they were killed between naming and renaming.
+void RemoveStaleTemporaries(const std::filesystem::path& directory, const std::filesystem::path& target) {
+    std::error_code code;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator entry(directory, code), end; !code && entry != end;
+         entry.increment(code)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code ignored;
+        if (!IsTemporaryOf(target, name) || !entry->is_regular_file(ignored) || entry->is_symlink(ignored)) {
+            continue;
+        }
+        const auto written = std::filesystem::last_write_time(entry->path(), ignored);
+        if (!ignored && now - written > StaleTemporaryAge) {
+            std::filesystem::remove(entry->path(), ignored);
+        }
+    }
+}
+
+// Writes and flushes the new contents to `fd`; on failure errno says why and `step` what failed.
+bool FillAndFlush(int fd, const std::string& bytes, mode_t mode, std::string& step) {
+    step = "cannot set the mode of the new";
+    if (::fchmod(fd, mode) != 0) {
+        return false;
+    }
+    step = "cannot write the new";
+    if (!WriteAll(fd, bytes)) {
+        return false;
+    }
+    step = "cannot flush the new";
+    return ::fsync(fd) == 0;
+}
+
+// The new contents in a file beside the target under a temporary name: an unnamed file
+// named only once it is complete where the file system allows it, else a named one from
+// the start.
+std::optional<std::filesystem::path> WriteTemporary(const std::filesystem::path& directory,
+                                                    const std::filesystem::path& target, const std::string& bytes,
+                                                    mode_t mode, WriteFailure& failure) {
+    std::string step;
+    Descriptor unnamed(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (unnamed.get() >= 0) {
+        if (!FillAndFlush(unnamed.get(), bytes, mode, step)) {
+            FailWithErrno(failure, step, target);
+            return std::nullopt;
+        }
+        if (std::optional<std::filesystem::path> named = NameUnnamedFile(unnamed.get(), directory, target)) {
+            if (!unnamed.close()) {
+                FailWithErrno(failure, "cannot close the new", target);
+                ::unlink(named->c_str());
+                return std::nullopt;
+            }
+            return named;
+        }
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        FailWithErrno(failure, "cannot create a temporary file beside", target);
+        return std::nullopt;
+    }
+
+    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    Descriptor named(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (named.get() < 0) {
+        FailWithErrno(failure, "cannot create a temporary file beside", target);
+        return std::nullopt;
+    }
+    if (!FillAndFlush(named.get(), bytes, mode, step) || (step = "cannot close the new", !named.close())) {
+        FailWithErrno(failure, step, target);
+        ::unlink(pattern.c_str());
+        return std::nullopt;
+    }
+    return pattern;
+}
+
 }  // namespace
+
+bool IsTemporaryOf(const std::filesystem::path& target, const std::string& fileName) {
+    const std::string prefix = "." + target.filename().string() + ".";
+    if (fileName.size() != prefix.size() + TemporarySuffixLength || !fileName.starts_with(prefix)) {
+        return false;
+    }
+    return fileName.find_first_not_of(NameLetters, prefix.size()) == std::string::npos;
+}
 
 SmallFile ReadSmallFile(const std::filesystem::path& path) {
     SmallFile file;
+    auto refuse = [&](SmallFileStatus status, int code, std::string reason) {
+        file.status = status;
+        file.errorNumber = code;
+        file.reason = std::move(reason);
+        file.bytes.clear();
+        return file;
+    };
+    // Non-blocking, so that a FIFO in the file's place cannot hold the caller up.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
-        file.status = (errno == ENOENT || errno == ENOTDIR) ? SmallFileStatus::Missing : SmallFileStatus::Unreadable;
-        return file;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            file.status = SmallFileStatus::Missing;
+            return file;
+        }
+        const int code = errno;
+        return refuse(SmallFileStatus::Unreadable, code, std::string("cannot be read: ") + std::strerror(code));
     }
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        file.status = SmallFileStatus::Unreadable;
-        return file;
+    if (::fstat(fd.get(), &info) != 0) {
+        const int code = errno;
+        return refuse(SmallFileStatus::Unreadable, code, std::string("cannot be read: ") + std::strerror(code));
     }
+    if (!S_ISREG(info.st_mode)) {
+        return refuse(SmallFileStatus::Unreadable, S_ISDIR(info.st_mode) ? EISDIR : EINVAL, KindOf(info.st_mode));
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(SmallFileLimit / 1024 / 1024) + " MiB";
     if (static_cast<std::size_t>(info.st_size) > SmallFileLimit) {
-        file.status = SmallFileStatus::TooLarge;
-        return file;
+        return refuse(SmallFileStatus::TooLarge, EFBIG, tooLarge);
     }
     // Read to the end rather than trusting st_size: the file may grow while it is read.
     char chunk[16384];
@@ -79,18 +253,15 @@ SmallFile ReadSmallFile(const std::filesystem::path& path) {
             if (errno == EINTR) {
                 continue;
             }
-            file.status = SmallFileStatus::Unreadable;
-            file.bytes.clear();
-            return file;
+            const int code = errno;
+            return refuse(SmallFileStatus::Unreadable, code, std::string("cannot be read: ") + std::strerror(code));
         }
         if (n == 0) {
             break;
         }
         file.bytes.append(chunk, static_cast<std::size_t>(n));
         if (file.bytes.size() > SmallFileLimit) {
-            file.status = SmallFileStatus::TooLarge;
-            file.bytes.clear();
-            return file;
+            return refuse(SmallFileStatus::TooLarge, EFBIG, tooLarge);
         }
     }
     file.status = SmallFileStatus::Read;
@@ -98,22 +269,21 @@ SmallFile ReadSmallFile(const std::filesystem::path& path) {
 }
 
 bool ReplaceFileContents(const std::filesystem::path& path, const std::string& bytes, mode_t newFileMode,
-                         bool forceMode, std::string& error) {
-    std::filesystem::path target = path;
-    std::error_code code;
-    if (std::filesystem::is_symlink(target, code)) {
-        target = std::filesystem::weakly_canonical(target, code);
-        if (code) {
-            error = "cannot follow the link " + path.string() + ": " + code.message();
-            return false;
-        }
+                         bool forceMode, WriteFailure& failure) {
+    std::optional<std::filesystem::path> followed = FollowLinks(path, failure);
+    if (!followed) {
+        return false;
     }
+    const std::filesystem::path target = *followed;
     mode_t mode = newFileMode;
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
-            error = target.string() + " is not a regular file";
-            return false;
+            return Fail(failure, S_ISDIR(info.st_mode) ? EISDIR : EINVAL, target.string() + " " + KindOf(info.st_mode));
+        }
+        // Write permission for nobody is the platform's read-only file, refused even to root.
+        if ((info.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+            return Fail(failure, EACCES, target.string() + " is read-only");
         }
         if (!forceMode) {
             mode = info.st_mode & 07777;
@@ -124,32 +294,16 @@ bool ReplaceFileContents(const std::filesystem::path& path, const std::string& b
     if (directory.empty()) {
         directory = ".";
     }
-    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        error = Explain("cannot create a temporary file beside", target, errno);
+    RemoveStaleTemporaries(directory, target);
+
+    std::optional<std::filesystem::path> temporary = WriteTemporary(directory, target, bytes, mode, failure);
+    if (!temporary) {
         return false;
     }
-    const std::string temporary = pattern;
-    auto fail = [&](const std::string& what) {
-        error = Explain(what, target, errno);
-        ::unlink(temporary.c_str());
+    if (::rename(temporary->c_str(), target.c_str()) != 0) {
+        FailWithErrno(failure, "cannot replace", target);
+        ::unlink(temporary->c_str());
         return false;
-    };
-    if (::fchmod(fd.get(), mode) != 0) {
-        return fail("cannot set the mode of the new");
-    }
-    if (!WriteAll(fd.get(), bytes)) {
-        return fail("cannot write the new");
-    }
-    if (::fsync(fd.get()) != 0) {
-        return fail("cannot flush the new");
-    }
-    if (!fd.close()) {
-        return fail("cannot close the new");
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        return fail("cannot replace");
     }
     // Make the rename itself durable; failing here no longer risks the data.
     Descriptor directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -18,23 +18,41 @@ constexpr std::size_t SmallFileLimit = 1024 * 1024;
 enum class SmallFileStatus {
     Read,        // `bytes` holds the whole file
     Missing,     // no such file: a write may create it
-    Unreadable,  // exists but cannot be read (permissions, a directory, an I/O error)
+    Unreadable,  // exists but cannot be read (permissions, a directory, a FIFO, an I/O error)
     TooLarge,    // larger than SmallFileLimit
 };
 
 struct SmallFile {
     SmallFileStatus status = SmallFileStatus::Missing;
     std::string bytes;
+    // When it is neither Read nor Missing: the errno that best says why, and the why in words
+    // ("is a directory").
+    int errorNumber = 0;
+    std::string reason;
 };
 
 SmallFile ReadSmallFile(const std::filesystem::path& path);
 
-// Replaces `path` with `bytes`: a temporary file beside it is written, flushed to disk and
-// renamed over the old one, so readers see either the old or the new file, never a mix. A
-// symbolic link is followed, so the file it names is replaced and the link stays. A new
-// file gets `newFileMode`; a replaced one keeps its mode unless `forceMode` is set. On
-// failure the old file is untouched and `error` says why.
+// Why a replacement failed: the errno that best says it, and a sentence naming the file.
+struct WriteFailure {
+    int errorNumber = 0;
+    std::string reason;
+};
+
+// Replaces `path` with `bytes`: the new contents are written and flushed to disk before they
+// take the old file's place in one rename, so readers see either the old or the new file,
+// never a mix. The new contents are written to an unnamed file where the file system allows
+// it, so a write that is killed leaves nothing behind; temporaries of this file left by
+// writes killed elsewhere are removed once they are stale.
+//
+// A symbolic link is followed, also when it names no file yet: the file it names is
+// written and the link stays. A file without write permission is refused (EACCES), as the
+// platform refuses a read-only file. A new file gets `newFileMode`; a replaced one keeps its
+// mode unless `forceMode` is set. On failure the old file is untouched and `failure` says why.
 bool ReplaceFileContents(const std::filesystem::path& path, const std::string& bytes, mode_t newFileMode,
-                         bool forceMode, std::string& error);
+                         bool forceMode, WriteFailure& failure);
+
+// The temporaries a write of `target` may leave: ".NAME.XXXXXX" beside it.
+bool IsTemporaryOf(const std::filesystem::path& target, const std::string& fileName);
 
 }  // namespace standin

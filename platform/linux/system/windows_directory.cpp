@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -39,7 +40,7 @@ std::filesystem::path WindowsDirectory() {
     return HomeDirectory() / ".config" / "glimmerkins";
 }
 
-bool EnsureWindowsDirectory(std::string& error) {
+bool EnsureWindowsDirectory(WriteFailure& failure) {
     const std::filesystem::path directory = WindowsDirectory();
     std::error_code code;
     if (std::filesystem::is_directory(directory, code)) {
@@ -47,7 +48,10 @@ bool EnsureWindowsDirectory(std::string& error) {
     }
     std::filesystem::create_directories(directory, code);
     if (code || !std::filesystem::is_directory(directory, code)) {
-        error = "cannot create " + directory.string() + (code ? ": " + code.message() : std::string());
+        // Something that is not a folder in the way reads as a path that cannot be found.
+        failure.errorNumber = code && code.value() != EEXIST ? code.value() : ENOTDIR;
+        failure.reason = "cannot create the folder " + directory.string() + ": " +
+                         (code && code.value() != EEXIST ? code.message() : "a file is in its place");
         return false;
     }
     return true;
