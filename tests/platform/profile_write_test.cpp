@@ -1,13 +1,14 @@
 // Writing profile files: what changes and what is kept byte for byte, and writes that
 // must not touch the file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -243,19 +244,19 @@ TEST(ProfileWrite, ALinkStaysALinkToTheFileWritten) {
     EXPECT_EQ(home.Read("sub/new.ini"), "[S]\r\nk=3\r\n");
 }
 
-TEST(ProfileWrite, StaleTemporariesOfTheFileAreRemovedOthersKept) {
+// Temporaries left by killed writes go with the next write; one that a live writer holds
+// (locked), and other files' temporaries, stay.
+TEST(ProfileWrite, LeftTemporariesOfTheFileAreRemovedHeldOnesKept) {
     FreshWindowsDirectory home;
-    const char* names[] = {".t.ini.Ab12Cd", ".t.ini.fresh1", ".other.ini.Ab12Cd", ".t.ini.toolong7"};
-    for (const char* name : names) {
+    for (const char* name : {".t.ini.Ab12Cd", ".t.ini.held01", ".other.ini.Ab12Cd", ".t.ini.toolong7"}) {
         home.Write(name, "partial");
     }
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
-    for (const char* name : {".t.ini.Ab12Cd", ".other.ini.Ab12Cd", ".t.ini.toolong7"}) {
-        std::filesystem::last_write_time(home.path() / name, old);
-    }
+    const int held = ::open((home.path() / ".t.ini.held01").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "1", "t.ini"));
-    EXPECT_FALSE(std::filesystem::exists(home.path() / ".t.ini.Ab12Cd")) << "a stale temporary was kept";
-    EXPECT_TRUE(std::filesystem::exists(home.path() / ".t.ini.fresh1")) << "a write in progress lost its file";
+    ::close(held);
+    EXPECT_FALSE(std::filesystem::exists(home.path() / ".t.ini.Ab12Cd")) << "a left temporary was kept";
+    EXPECT_TRUE(std::filesystem::exists(home.path() / ".t.ini.held01")) << "a write in progress lost its file";
     EXPECT_TRUE(std::filesystem::exists(home.path() / ".other.ini.Ab12Cd"));
     EXPECT_TRUE(std::filesystem::exists(home.path() / ".t.ini.toolong7"));
     EXPECT_EQ(Snapshot(home.path()).size(), 4u);

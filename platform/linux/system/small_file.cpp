@@ -1,11 +1,11 @@
 #include "platform/linux/system/small_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -13,8 +13,6 @@
 namespace standin {
 namespace {
 
-// A temporary older than this was left by a write that was killed: no write takes so long.
-constexpr auto StaleTemporaryAge = std::chrono::seconds(60);
 constexpr int MostLinksFollowed = 40;
 constexpr char NameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t TemporarySuffixLength = 6;
@@ -28,6 +26,7 @@ public:
             ::close(fd_);
         }
     }
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
@@ -132,20 +131,27 @@ std::optional<std::filesystem::path> NameUnnamedFile(int fd, const std::filesyst
     return std::nullopt;
 }
 
-// Temporaries this file's writes left when they were killed between naming and renaming.
+// Temporaries this file's writes left when they were killed. A writer holds a lock on its
+// temporary from before the temporary has a name until after it has been renamed, and the
+// lock goes with the process, so a temporary whose lock can be taken has no writer left.
 void RemoveStaleTemporaries(const std::filesystem::path& directory, const std::filesystem::path& target) {
     std::error_code code;
-    const auto now = std::filesystem::file_time_type::clock::now();
     for (std::filesystem::directory_iterator entry(directory, code), end; !code && entry != end;
          entry.increment(code)) {
-        const std::string name = entry->path().filename().string();
-        std::error_code ignored;
-        if (!IsTemporaryOf(target, name) || !entry->is_regular_file(ignored) || entry->is_symlink(ignored)) {
+        const std::filesystem::path& name = entry->path();
+        if (!IsTemporaryOf(target, name.filename().string())) {
             continue;
         }
-        const auto written = std::filesystem::last_write_time(entry->path(), ignored);
-        if (!ignored && now - written > StaleTemporaryAge) {
-            std::filesystem::remove(entry->path(), ignored);
+        Descriptor fd(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        // Still the same file under that name: remove it while its lock is ours.
+        if (::lstat(name.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+            ::unlink(name.c_str());
         }
     }
 }
@@ -164,12 +170,41 @@ bool FillAndFlush(int fd, const std::string& bytes, mode_t mode, std::string& st
     return ::fsync(fd) == 0;
 }
 
+// A temporary beside the target holding the new contents, and its descriptor, which holds
+// the writer's lock on it until the rename is done.
+struct Temporary {
+    std::filesystem::path path;
+    Descriptor fd;
+};
+
+// A named temporary made the ordinary way, locked. A cleaner may remove it in the instant
+// before the lock is taken; then it is made again.
+std::optional<Temporary> MakeNamedTemporary(const std::filesystem::path& directory,
+                                            const std::filesystem::path& target) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+        Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (fd.get() < 0) {
+            return std::nullopt;
+        }
+        struct stat info {};
+        if (::flock(fd.get(), LOCK_EX) != 0 || ::fstat(fd.get(), &info) != 0) {
+            ::unlink(pattern.c_str());
+            return std::nullopt;
+        }
+        if (info.st_nlink > 0) {
+            return Temporary{pattern, std::move(fd)};
+        }
+    }
+    errno = EEXIST;
+    return std::nullopt;
+}
+
 // The new contents in a file beside the target under a temporary name: an unnamed file
 // named only once it is complete where the file system allows it, else a named one from
 // the start.
-std::optional<std::filesystem::path> WriteTemporary(const std::filesystem::path& directory,
-                                                    const std::filesystem::path& target, const std::string& bytes,
-                                                    mode_t mode, WriteFailure& failure) {
+std::optional<Temporary> WriteTemporary(const std::filesystem::path& directory, const std::filesystem::path& target,
+                                        const std::string& bytes, mode_t mode, WriteFailure& failure) {
     std::string step;
     Descriptor unnamed(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (unnamed.get() >= 0) {
@@ -177,31 +212,27 @@ std::optional<std::filesystem::path> WriteTemporary(const std::filesystem::path&
             FailWithErrno(failure, step, target);
             return std::nullopt;
         }
-        if (std::optional<std::filesystem::path> named = NameUnnamedFile(unnamed.get(), directory, target)) {
-            if (!unnamed.close()) {
-                FailWithErrno(failure, "cannot close the new", target);
-                ::unlink(named->c_str());
-                return std::nullopt;
+        if (::flock(unnamed.get(), LOCK_EX) == 0) {
+            if (std::optional<std::filesystem::path> named = NameUnnamedFile(unnamed.get(), directory, target)) {
+                return Temporary{*named, std::move(unnamed)};
             }
-            return named;
         }
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         FailWithErrno(failure, "cannot create a temporary file beside", target);
         return std::nullopt;
     }
 
-    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    Descriptor named(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (named.get() < 0) {
+    std::optional<Temporary> named = MakeNamedTemporary(directory, target);
+    if (!named) {
         FailWithErrno(failure, "cannot create a temporary file beside", target);
         return std::nullopt;
     }
-    if (!FillAndFlush(named.get(), bytes, mode, step) || (step = "cannot close the new", !named.close())) {
+    if (!FillAndFlush(named->fd.get(), bytes, mode, step)) {
         FailWithErrno(failure, step, target);
-        ::unlink(pattern.c_str());
+        ::unlink(named->path.c_str());
         return std::nullopt;
     }
-    return pattern;
+    return named;
 }
 
 }  // namespace
@@ -296,15 +327,17 @@ bool ReplaceFileContents(const std::filesystem::path& path, const std::string& b
     }
     RemoveStaleTemporaries(directory, target);
 
-    std::optional<std::filesystem::path> temporary = WriteTemporary(directory, target, bytes, mode, failure);
+    std::optional<Temporary> temporary = WriteTemporary(directory, target, bytes, mode, failure);
     if (!temporary) {
         return false;
     }
-    if (::rename(temporary->c_str(), target.c_str()) != 0) {
+    if (::rename(temporary->path.c_str(), target.c_str()) != 0) {
         FailWithErrno(failure, "cannot replace", target);
-        ::unlink(temporary->c_str());
+        ::unlink(temporary->path.c_str());
         return false;
     }
+    // The data was flushed before the rename; closing now only lets go of the lock.
+    temporary.reset();
     // Make the rename itself durable; failing here no longer risks the data.
     Descriptor directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directoryFd.get() >= 0) {

@@ -42,8 +42,9 @@ struct WriteFailure {
 // Replaces `path` with `bytes`: the new contents are written and flushed to disk before they
 // take the old file's place in one rename, so readers see either the old or the new file,
 // never a mix. The new contents are written to an unnamed file where the file system allows
-// it, so a write that is killed leaves nothing behind; temporaries of this file left by
-// writes killed elsewhere are removed once they are stale.
+// it, so a write that is killed leaves nothing behind but in the instant between naming it
+// and renaming it; such temporaries of this file, which no live writer holds (a writer
+// locks its temporary), are removed by the next write.
 //
 // A symbolic link is followed, also when it names no file yet: the file it names is
 // written and the link stays. A file without write permission is refused (EACCES), as the
