@@ -1,11 +1,11 @@
 // Reading classic binary dialog templates: fields, alignment, ordinals, creation data, every
 // truncation refused, the program's own two templates, and dialog units.
 #include "platform/linux/dialogs/dialog_template.h"
-#include "platform/linux/system/ansi_code_page.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/dialog_template_writer.h"
+#include "platform/linux/system/ansi_code_page.h"
 #include "platform/linux/system/modules.h"
 
 namespace {
