@@ -7,16 +7,33 @@
 #     movement ends it;
 #   - clicks in the configuration dialog write the same settings file as the stand-in;
 #   - an add-on picture library is listed in the dialog and shown by the saver.
-# Usage: run_wine_checks.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]
+# All of it runs on the 64-bit build in a 64-bit Wine prefix, then on the 32-bit build in a
+# 32-bit prefix, which also runs the Windows 95 family's cases (windows95_family_checks.sh).
+# Usage: run_wine_checks.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR [WINDOWS32_BUILD_DIR]]
 # LINUX_BUILD_DIR holds the built Linux glimmerkins, which draws the reference pictures.
+# GLIMMERKINS_REQUIRE_WINE32=1 turns a missing 32-bit Wine from a skip into a failure.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-linux_build="$(cd "${1:?usage: run_wine_checks.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]}" && pwd)"
-windows_build="${2:-$linux_build-windows}"
+linux_build="$(cd "${1:?usage: run_wine_checks.sh LINUX_BUILD_DIR [WINDOWS_BUILD_DIR [WINDOWS32_BUILD_DIR]]}" && pwd)"
+# Absolute: Wine refuses a relative prefix.
+windows_build="$(realpath -m "${2:-$linux_build-windows}")"
+windows32_build="$(realpath -m "${3:-$windows_build-i686}")"
 linux_saver="$linux_build/glimmerkins"
 screen_width=800
 screen_height=600
+
+# The 32-bit pass is this script run again with GLIMMERKINS_WINE_BITS=32.
+bits="${GLIMMERKINS_WINE_BITS:-64}"
+if [ "$bits" = 32 ]; then
+  triple=i686-w64-mingw32
+  wine_arch=win32
+  link_machine=x86
+else
+  triple=x86_64-w64-mingw32
+  wine_arch=win64
+  link_machine=x64
+fi
 
 for tool in x86_64-w64-mingw32-g++ wine Xvfb xdotool import compare llvm-rc lld-link; do
   if ! command -v "$tool" >/dev/null; then
@@ -34,15 +51,15 @@ fi
 
 failures=0
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL: [$bits-bit] $*" >&2
   failures=$((failures + 1))
 }
 pass() {
-  echo "ok: $* (${SECONDS} s)"
+  echo "ok: [$bits-bit] $* (${SECONDS} s)"
 }
 
-echo "== Windows build in $windows_build"
-cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+echo "== $bits-bit Windows build in $windows_build"
+cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-${triple%%-*}.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo ${GLIMMERKINS_WINDOWS_CMAKE_OPTIONS:-} >/dev/null
 cmake --build "$windows_build"
 scr="$windows_build/glimmerkins.scr"
@@ -50,7 +67,7 @@ scr="$windows_build/glimmerkins.scr"
 work="$(mktemp -d)"
 xvfb_pid=""
 export WINEPREFIX="$windows_build/wineprefix"
-export WINEARCH=win64
+export WINEARCH="$wine_arch"
 export WINEDEBUG=-all
 # No desktop integration, no .NET or HTML engine prompts, and no debugger: a fault ends the
 # program the way it would without one.
@@ -86,6 +103,9 @@ fi
 timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 timeout 60 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f \
   >/dev/null 2>&1
+# Wine's own reported version: a run that stopped in the Windows 95 family's cases may have
+# left that one set.
+timeout 60 wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
 # One server for the whole run, so that each program starts quickly.
 timeout 20 wineserver -p 300 >/dev/null 2>&1 || true
 
@@ -136,10 +156,15 @@ mkdir -p "$declarations"
   echo '}'
 } >"$declarations/show.cpp"
 g++ -std=c++20 -I "$root" "$declarations/show.cpp" -o "$declarations/show-linux"
-x86_64-w64-mingw32-g++ -std=c++20 -I "$root" "$declarations/show.cpp" -o "$declarations/show.exe"
+# Static, as the saver is: Wine has no mingw-w64 runtime libraries to lend it.
+"$triple-g++" -std=c++20 -static -I "$root" "$declarations/show.cpp" -o "$declarations/show.exe"
 "$declarations/show-linux" >"$declarations/ours.txt"
 timeout 60 wine "$declarations/show.exe" >"$declarations/platform-raw.txt" 2>/dev/null
 tr -d '\r' <"$declarations/platform-raw.txt" >"$declarations/platform.txt"
+if [ "$bits" = 32 ]; then
+  # platform/ declares the 64-bit layout only: on 32 bits the constants are compared.
+  sed -i '/^sizeof \|^offsetof /d' "$declarations/ours.txt" "$declarations/platform.txt"
+fi
 if diff "$declarations/ours.txt" "$declarations/platform.txt" >"$declarations/diff.txt"; then
   pass "$(wc -l <"$declarations/ours.txt") constants, sizes and field places of platform/ equal the platform's"
 else
@@ -178,7 +203,8 @@ compare_probe profile_probe "profile-file reads and writes"
 compare_probe window_probe "window messages, paints, timers and the own surface"
 
 echo "== Refused starts"
-for switch in "/x" "/p 0"; do
+# Without the Windows 95 family's password features, /a is refused too.
+for switch in "/x" "/p 0" "/a"; do
   set +e
   timeout 60 wine "$scr" $switch
   status=$?
@@ -391,15 +417,17 @@ convert -size 640x120 xc:'#c03020' -size 640x120 xc:'#20a040' -size 640x120 xc:'
   -fill white -draw 'circle 80,60 110,60' -draw 'rectangle 250,150 400,200' \
   -colors 200 -type Palette -compress None BMP3:"$addon_dir/pictures/bands.bmp"
 printf 'Colour Bands\n' >"$addon_dir/names.txt"
-if [ -x "$linux_build/tools/make_addon" ]; then
+# make_addon makes libraries for 64-bit programs, which a 32-bit saver cannot load.
+if [ -x "$linux_build/tools/make_addon" ] && [ "$bits" = 64 ]; then
   "$linux_build/tools/make_addon" --output "$addon_dir/zuzuzud.dll" --names "$addon_dir/names.txt" \
     "$addon_dir/pictures" >/dev/null
 else
-  # Without the project's tool: the same kind of resource-only library, made directly.
+  # Without the project's tool, or for 32 bits: the same kind of resource-only library, made
+  # directly.
   rc=$(command -v llvm-rc || command -v llvm-rc-14)
   link=$(command -v lld-link || command -v lld-link-14)
   printf 'STRINGTABLE\nBEGIN\n 1112 "1"\n 1009 "Colour Bands"\nEND\n111 BITMAP "pictures/bands.bmp"\n' >"$addon_dir/addon.rc"
-  (cd "$addon_dir" && "$rc" /nologo /fo addon.res addon.rc && "$link" /nologo /dll /noentry /machine:x64 \
+  (cd "$addon_dir" && "$rc" /nologo /fo addon.res addon.rc && "$link" /nologo /dll /noentry "/machine:$link_machine" \
     /out:zuzuzud.dll addon.res >/dev/null)
 fi
 # The library sits beside each program, where its module search looks first.
@@ -420,6 +448,31 @@ cp "$home/vezodov.ini" "$windows_dir/vezodov.ini"
 reference_shot "$home" "$addon_dir/glimmerkins" 2100 "$work/addon-frame.png"
 check_full_screen_run "add-on picture" "$addon_dir/glimmerkins.scr" "$work/banner.png" "$work/addon-frame.png"
 rm -f "$windows_dir/vezodov.ini"
+
+if [ "$bits" = 32 ]; then
+  # shellcheck source=tests/windows/windows95_family_checks.sh
+  source "$root/tests/windows/windows95_family_checks.sh"
+else
+  # The 32-bit pass: its own build, prefix and Wine server.
+  timeout 20 wineserver -k >/dev/null 2>&1 || true
+  wine32_missing=""
+  if ! command -v i686-w64-mingw32-g++ >/dev/null; then
+    wine32_missing="i686-w64-mingw32-g++ is missing"
+  elif wine --version 2>&1 | grep -q 'wine32 is missing'; then
+    wine32_missing="Wine's 32-bit part is missing (Debian: wine32:i386, which tools/install-dependencies installs)"
+  fi
+  if [ -z "$wine32_missing" ]; then
+    echo "== The 32-bit build, in a 32-bit Wine prefix"
+    if ! GLIMMERKINS_WINE_BITS=32 bash "$0" "$linux_build" "$windows32_build"; then
+      echo "FAIL: the 32-bit pass (above)" >&2
+      failures=$((failures + 1))
+    fi
+  elif [ "${GLIMMERKINS_REQUIRE_WINE32:-0}" = 1 ]; then
+    fail "32-bit checks cannot run: $wine32_missing"
+  else
+    echo "SKIP: 32-bit and Windows 95 family checks: $wine32_missing"
+  fi
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "run_wine_checks: $failures check(s) failed" >&2
