@@ -6,11 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/linux/system/system_state.h"
+
 namespace standin {
 namespace {
-
-// Like the platform's, the code belongs to the thread that made the failing call.
-thread_local DWORD lastError = ERROR_SUCCESS;
 
 struct SystemMessage {
     DWORD code;
@@ -65,11 +64,11 @@ DWORD PlatformErrorOf(int errorNumber) {
 }  // namespace standin
 
 DWORD WINAPI GetLastError(void) {
-    return standin::lastError;
+    return standin::System().lastError;
 }
 
 void WINAPI SetLastError(DWORD errorCode) {
-    standin::lastError = errorCode;
+    standin::System().lastError = errorCode;
 }
 
 // Only system messages without inserts are known; the text ends with CR LF as the

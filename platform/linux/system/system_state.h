@@ -16,6 +16,9 @@ namespace standin {
 class FaultGuard;
 
 struct SystemState {
+    // GetLastError's code. Like the platform's, it belongs to the thread that made the failing
+    // call; the stand-in's process runs its windows and calls on one thread.
+    DWORD lastError = ERROR_SUCCESS;
     // What GetCommandLineA hands out: read once, the same string for the whole process.
     std::optional<std::string> commandLine;
     // SPI_SCREENSAVERRUNNING, set through SystemParametersInfoA.
