@@ -5,8 +5,12 @@
 // components/, display/; each folder's main file says where to start reading it.
 #include "platform/linux/stand_in.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/linux/components/components.h"
 #include "platform/linux/controls/controls.h"
@@ -15,9 +19,12 @@
 #include "platform/linux/drawing/drawing_state.h"
 #include "platform/linux/resources/module_table.h"
 #include "platform/linux/system/clock.h"
+#include "platform/linux/system/front_door.h"
+#include "platform/linux/system/process.h"
 #include "platform/linux/system/system_state.h"
 #include "platform/linux/window/display.h"
 #include "platform/linux/window/window_manager_state.h"
+#include "platform/platform.h"
 
 namespace standin {
 
@@ -120,6 +127,75 @@ Display& CurrentDisplay() {
 
 void ReplaceDisplay(std::unique_ptr<Display> display) {
     TheScreen().display = std::move(display);
+}
+
+}  // namespace standin
+
+// ---- Process start: the Linux conventions of the command line -----------------------------
+
+namespace standin {
+
+namespace {
+
+constexpr int NoDisplayStatus = 2;
+constexpr int RefusedStatus = 255;
+
+[[noreturn]] void EndStart(const FrontDoorPlan& plan) {
+    std::fputs(plan.output.c_str(), stdout);
+    std::fputs(plan.error.c_str(), stderr);
+    std::fflush(nullptr);
+    std::exit(*plan.exitStatus);
+}
+
+[[noreturn]] void RefuseStart(int status, const std::string& why) {
+    std::fprintf(stderr, "glimmerkins: %s\n", why.c_str());
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+bool PasswordsOffered() {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
+
+}  // namespace
+
+ProfileOverrides& RunProfileOverrides() {
+    static ProfileOverrides overrides;
+    return overrides;
+}
+
+std::vector<std::string> ProcessStartArguments() {
+    FrontDoorPlan plan = ReadFrontDoor(ReadOwnArguments(), std::getenv("XSCREENSAVER_WINDOW"));
+    if (plan.exitStatus) {
+        EndStart(plan);
+    }
+    if (plan.preview == PreviewPlace::DisplayRoot) {
+        const std::optional<std::uint32_t> root = CurrentDisplay().RootWindowNumber();
+        if (!root) {
+            const char* display = std::getenv("DISPLAY");
+            if (display == nullptr || *display == '\0') {
+                RefuseStart(NoDisplayStatus, "-root needs an X display, and DISPLAY is not set");
+            }
+            RefuseStart(RefusedStatus, "-root needs the X11 display; the headless display has no root window");
+        }
+        PlacePreview(plan, *root);
+    }
+    for (const SettingForRun& setting : plan.settings) {
+        System().profileOverrides.Set(setting.fileName, setting.section, setting.key, setting.value);
+    }
+    // The switch parser refuses without a word; say why here, where stderr is at hand.
+    const SwitchRequest request = ReadSwitchRequest(plan.arguments);
+    std::string why = WhySwitchesAreRefused(request, PasswordsOffered());
+    if (why.empty() && request.kind == SwitchRequest::Kind::Preview &&
+        !IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(request.number)))) {
+        why = "there is no window " + DescribeWindow(request.number) + " to run the preview in";
+    }
+    if (!why.empty()) {
+        std::fprintf(stderr, "glimmerkins: %s\n", why.c_str());
+    }
+    return plan.arguments;
 }
 
 }  // namespace standin

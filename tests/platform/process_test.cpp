@@ -1,6 +1,5 @@
 #include "platform/linux/system/process.h"
 
-#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,11 +16,13 @@ struct JoinCase {
     std::string line;
 };
 
-void PrintTo(const JoinCase& c, std::ostream* out) { *out << c.line; }
+void PrintTo(const JoinCase& c, std::ostream* out) {
+    *out << c.line;
+}
 
 class CommandLineJoin : public testing::TestWithParam<JoinCase> {};
 
-TEST_P(CommandLineJoin, QuotesOnlyAProgramNameWithBlanks) {
+TEST_P(CommandLineJoin, QuotesEachArgumentAsTheCRuntimeReadsIt) {
     EXPECT_EQ(standin::JoinCommandLine(GetParam().arguments), GetParam().line);
 }
 
@@ -29,19 +30,18 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineJoin,
     testing::Values(JoinCase{{"/usr/bin/glimmerkins", "/s"}, "/usr/bin/glimmerkins /s"},
                     JoinCase{{"/opt/my savers/glimmerkins", "/p", "1234"}, "\"/opt/my savers/glimmerkins\" /p 1234"},
-                    JoinCase{{"a\tb"}, "\"a\tb\""},
-                    // Arguments are joined as they are, so "/p 1234" as one argument reads the same.
-                    JoinCase{{"g", "/p 1234"}, "g /p 1234"}, JoinCase{{"g", "", "/s"}, "g  /s"}, JoinCase{{"g"}, "g"},
-                    JoinCase{{}, ""}));
-
-TEST(CommandLine, IsThisProcessesOwnAndMadeOnce) {
-    LPSTR first = GetCommandLineA();
-    EXPECT_EQ(first, GetCommandLineA());
-    const std::vector<std::string> arguments = standin::ReadOwnArguments();
-    ASSERT_FALSE(arguments.empty());
-    EXPECT_EQ(std::string(first), standin::JoinCommandLine(arguments));
-    EXPECT_EQ(arguments[0], program_invocation_name);
-}
+                    JoinCase{{"a\tb"}, "\"a\tb\""}, JoinCase{{"g"}, "g"}, JoinCase{{}, ""},
+                    // A quoted name ends at the next quote whatever comes before it, so quotes in
+                    // the name are left out.
+                    JoinCase{{"/tmp/my \"odd\" dir/glimmerkins", "/s"}, "\"/tmp/my odd dir/glimmerkins\" /s"},
+                    JoinCase{{"\"g", "/s"}, "\"g\" /s"}, JoinCase{{"", "/s"}, "\"\" /s"},
+                    // An argument is one word however it reads: quoted when empty or holding a
+                    // space or a tab, and nothing else.
+                    JoinCase{{"g", "/p 1234"}, "g \"/p 1234\""}, JoinCase{{"g", "", "/s"}, "g \"\" /s"},
+                    JoinCase{{"g", "a\tb", "\n/s", "\v"}, "g \"a\tb\" \n/s \v"},
+                    // Quotes are escaped; backslashes double only where a quote follows them.
+                    JoinCase{{"g", "s\"", "a\\b", "a\\\"b", "a\\", "x y\\"}, "g s\\\" a\\b a\\\\\\\"b a\\ \"x y\\\\\""},
+                    JoinCase{{"g", "say \"hi\""}, "g \"say \\\"hi\\\"\""}));
 
 TEST(ExitProcess, FlushesBufferedOutputAndEndsWithTheLowByteOfTheCode) {
     const std::string path = testing::TempDir() + "exit_process_flush.txt";

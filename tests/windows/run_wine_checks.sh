@@ -213,6 +213,42 @@ for switch in "/x" "/p 0" "/a"; do
   if [ "$status" -eq 255 ]; then pass "glimmerkins.scr $switch ends with -1"; else fail "glimmerkins.scr $switch ended with $status"; fi
 done
 
+echo "== Command lines formed from arguments"
+# Each argument is one word of the command line: an empty one, or a switch with more in the
+# same argument, is refused rather than read as the switch; a program path with a blank keeps
+# the switch after it. A start that read them otherwise would open the dialog or the saver and
+# wait, so the bounded wait catches it. The stand-in runs the same arguments headless.
+printf 'wait 100\n' >"$work/no-input"
+spaced="$work/my savers"
+mkdir -p "$spaced"
+cp "$scr" "$spaced/glimmerkins.scr"
+# A Linux path may also hold a quote, which no Windows path can.
+quoted="$work/my \"odd\" savers"
+mkdir -p "$quoted"
+cp "$linux_saver" "$quoted/glimmerkins"
+check_arguments() {
+  local label="$1" windows_program="$2" linux_program="$3"
+  shift 3
+  local windows_status linux_status
+  set +e
+  timeout 30 wine "$windows_program" "$@" >/dev/null 2>&1
+  windows_status=$?
+  GLIMMERKINS_HOME="$work/arguments-home" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
+    GLIMMERKINS_SCRIPT="$work/no-input" timeout 30 "$linux_program" "$@" >/dev/null 2>&1
+  linux_status=$?
+  set -e
+  if [ "$windows_status" -eq 255 ] && [ "$linux_status" -eq 255 ]; then
+    pass "$label: refused with -1 by glimmerkins.scr and by the stand-in"
+  else
+    fail "$label: glimmerkins.scr ended with $windows_status, the stand-in with $linux_status (both should be 255)"
+  fi
+}
+check_arguments "an empty argument" "$scr" "$linux_saver" ''
+check_arguments "'/s x' as one argument" "$scr" "$linux_saver" '/s x'
+check_arguments "'- /s' as one argument" "$scr" "$linux_saver" '- /s'
+check_arguments "a program path with a blank (and, on Linux, a quote) keeps /p 0" \
+  "$spaced/glimmerkins.scr" "$quoted/glimmerkins" /p 0
+
 # Writes the settings file in the platform's format: CRLF line ends.
 write_settings() {
   local file="$1" speed="$2" bitmap="$3" mode="$4"

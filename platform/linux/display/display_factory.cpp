@@ -59,16 +59,26 @@ std::vector<ScriptCommand> LoadScript() {
     return std::move(parsed.commands);
 }
 
-DisplayChoice MakeHeadless(const std::string& choice) {
+DisplayChoice MakeHeadless(const std::string& choice, bool chosen) {
     int width = DefaultWidth;
     int height = DefaultHeight;
     if (choice.size() > 8 && !ParseSize(choice.substr(9), width, height)) {
         Refuse("GLIMMERKINS_DISPLAY=" + choice + " names no screen size from 1x1 to 16384x16384");
     }
     std::vector<ScriptCommand> script = LoadScript();
+    const char* scriptPath = std::getenv("GLIMMERKINS_SCRIPT");
+    const bool scripted = scriptPath != nullptr && *scriptPath != '\0';
     DisplayChoice made;
     made.clock = std::make_unique<Clock>(Clock::Kind::Virtual, HeadlessDisplay::StartClock(script));
-    made.display = std::make_unique<HeadlessDisplay>(*made.clock, width, height, std::move(script));
+    auto display = std::make_unique<HeadlessDisplay>(*made.clock, width, height, std::move(script));
+    if (!chosen && !scripted) {
+        // Headless only because DISPLAY is missing, with nothing to drive it: that is no
+        // display at all, not a script that ran out.
+        display->EndIdleAsNoDisplay(
+            "no display: DISPLAY is not set (GLIMMERKINS_DISPLAY=headless with GLIMMERKINS_SCRIPT=FILE "
+            "runs without one)");
+    }
+    made.display = std::move(display);
     return made;
 }
 
@@ -77,12 +87,13 @@ DisplayChoice MakeHeadless(const std::string& choice) {
 DisplayChoice MakeDisplay() {
     const char* chosen = std::getenv("GLIMMERKINS_DISPLAY");
     std::string choice = chosen != nullptr ? chosen : "";
+    const bool picked = !choice.empty();
     if (choice.empty()) {
         const char* x = std::getenv("DISPLAY");
         choice = (x != nullptr && *x != '\0') ? "x11" : "headless";
     }
     if (choice == "headless" || choice.rfind("headless:", 0) == 0) {
-        return MakeHeadless(choice);
+        return MakeHeadless(choice, picked);
     }
     if (choice == "x11") {
         DisplayChoice made;

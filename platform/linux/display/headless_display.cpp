@@ -19,6 +19,7 @@ namespace {
 constexpr std::uint32_t OtherProgramColour = 0x3A3F4B;
 constexpr int ScriptUsedUpStatus = 124;
 constexpr int ScriptActionFailedStatus = 3;
+constexpr int NoDisplayStatus = 2;
 
 using Verb = ScriptCommand::Verb;
 
@@ -71,6 +72,12 @@ void HeadlessDisplay::RunScriptUntilInput() {
         if (!gesture_.empty()) {
             ContinueGesture();
             continue;
+        }
+        if (next_ >= script_.size() && noDisplay_) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "glimmerkins: %s\n", noDisplay_->c_str());
+            std::fflush(stderr);
+            _exit(NoDisplayStatus);
         }
         if (next_ >= script_.size()) {
             std::fflush(stdout);

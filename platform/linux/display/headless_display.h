@@ -33,6 +33,10 @@ public:
     // The screen as a shot shows it.
     Surface Screen() const;
 
+    // With no script and no display chosen, waiting for input would wait for ever: say
+    // `why` and end as a display that cannot be opened does.
+    void EndIdleAsNoDisplay(std::string why) { noDisplay_ = std::move(why); }
+
     // The first commands (`clock`, `host`) that set the scene before the program starts.
     static std::uint64_t StartClock(const std::vector<ScriptCommand>& script);
 
@@ -62,6 +66,7 @@ private:
     Gesture gesture_;  // the steps still to come, the next one last
     ScriptCommand gestureCommand_;
     std::map<std::uintptr_t, ForeignWindow> foreign_;
+    std::optional<std::string> noDisplay_;
 };
 
 }  // namespace standin

@@ -528,6 +528,10 @@ bool X11Display::ForeignClientSize(HWND window, int& width, int& height) const {
     return true;
 }
 
+std::optional<std::uint32_t> X11Display::RootWindowNumber() const {
+    return static_cast<std::uint32_t>(connection_->root());
+}
+
 bool X11Display::PostToForeignWindow(HWND, UINT, WPARAM, LPARAM) {
     // An X window has no queue of the platform's messages: nothing can be delivered.
     return false;

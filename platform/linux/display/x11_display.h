@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/window/display.h"
 #include "platform/linux/display/x11_connection.h"
 #include "platform/linux/display/x11_image.h"
 #include "platform/linux/system/clock.h"
+#include "platform/linux/window/display.h"
 
 namespace standin {
 
@@ -38,6 +38,7 @@ public:
     bool PostToForeignWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     HWND FindForeignWindow(const char* className, const char* title) override;
     bool RaiseForeignWindow(HWND window) override;
+    std::optional<std::uint32_t> RootWindowNumber() const override;
 
     void WindowCreated(HWND window) override;
     void WindowDestroyed(HWND window) override;

@@ -23,6 +23,7 @@ namespace standin {
 
 namespace {
 
+// The platform's shell ends an unquoted program name at any byte from 0x01 to 0x20.
 bool HoldsBlank(const std::string& text) {
     for (unsigned char c : text) {
         if (c >= 0x01 && c <= 0x20) {
@@ -32,18 +33,57 @@ bool HoldsBlank(const std::string& text) {
     return false;
 }
 
+// The program name is read up to the next quote, with no escapes, so a quote cannot be kept
+// inside it; the platform's file names never hold one anyway.
+std::string QuoteProgramName(const std::string& name) {
+    if (!name.empty() && !HoldsBlank(name) && name.find('"') == std::string::npos) {
+        return name;
+    }
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c != '"') {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
 }  // namespace
+
+std::string QuoteArgument(const std::string& argument) {
+    // Quotes go only around an argument that is empty or holds a space or a tab, the C
+    // runtime's separators; a quote of the text is escaped with a backslash either way.
+    // Backslashes are plain text except in front of a quote: a run of them that ends at a
+    // quote (the closing one included) is doubled.
+    const bool quoted = argument.empty() || argument.find_first_of(" \t") != std::string::npos;
+    std::string text = quoted ? "\"" : "";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        text += c;
+    }
+    if (quoted) {
+        text.append(backslashes * 2, '\\');
+        text += '"';
+    } else {
+        text.append(backslashes, '\\');
+    }
+    return text;
+}
 
 std::string JoinCommandLine(const std::vector<std::string>& arguments) {
     std::string line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (i == 0) {
-            // Only the program name is quoted, as the platform's shell does, so that the
-            // switch scan can find where it ends.
-            line += HoldsBlank(arguments[0]) ? "\"" + arguments[0] + "\"" : arguments[0];
+            line += QuoteProgramName(arguments[0]);
         } else {
             line += ' ';
-            line += arguments[i];
+            line += QuoteArgument(arguments[i]);
         }
     }
     return line;
@@ -115,7 +155,7 @@ LPSTR WINAPI GetCommandLineA(void) {
     // Made once: the platform hands out the same string for the whole process.
     std::optional<std::string>& line = standin::System().commandLine;
     if (!line) {
-        line = standin::JoinCommandLine(standin::ReadOwnArguments());
+        line = standin::JoinCommandLine(standin::ProcessStartArguments());
     }
     return line->data();
 }

@@ -14,10 +14,17 @@ namespace standin {
 // uses; ExceptionInformation[0] then points at its what() text, or is 0.
 constexpr DWORD CppExceptionCode = 0xE06D7363;
 
-// The program name, in double quotes when it holds a blank, then the arguments joined by
-// single spaces.
+// One argument as the platform's C runtime expects to find it on a command line: quoted when
+// empty or holding a space or tab, quotes and the backslashes before them escaped.
+std::string QuoteArgument(const std::string& argument);
+// The program name, in double quotes when it holds a blank or a quote (its quotes left out),
+// then each argument quoted as above, joined by single spaces.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 std::vector<std::string> ReadOwnArguments();
+// The arguments the command line is formed from: this process's own, once the Linux
+// conventions (help, hosts' flags, settings for the run) have been handled. Made by the
+// composition root, which alone reaches the display that some of them need.
+std::vector<std::string> ProcessStartArguments();
 
 const char* FaultName(DWORD code);
 // One line without its line end, written into `line`; returns its length.

@@ -13,6 +13,7 @@
 #include "platform/linux/system/last_error.h"
 #include "platform/linux/system/profile_document.h"
 #include "platform/linux/system/small_file.h"
+#include "platform/linux/system/system_state.h"
 #include "platform/linux/system/windows_directory.h"
 #include "platform/platform.h"
 
@@ -29,6 +30,16 @@ ProfileDocument ReadProfile(LPCSTR fileName) {
         return ProfileDocument();
     }
     return ProfileDocument(file.bytes);
+}
+
+// A value this run was given replaces the file's for reads; the file itself is untouched.
+std::optional<std::string> ReadValue(const ProfileDocument& document, LPCSTR section, LPCSTR key, LPCSTR fileName) {
+    if (fileName && *fileName) {
+        if (std::optional<std::string> value = standin::System().profileOverrides.Find(fileName, section, key)) {
+            return value;
+        }
+    }
+    return document.Value(section, key);
 }
 
 // Copies `text` into the caller's buffer, cut to size - 1 characters; returns the count copied.
@@ -131,7 +142,7 @@ UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, 
     if (!section || !key) {
         return static_cast<UINT>(defaultValue);
     }
-    std::optional<std::string> value = ReadProfile(fileName).Value(section, key);
+    std::optional<std::string> value = ReadValue(ReadProfile(fileName), section, key, fileName);
     // A missing key and a key without a value both give the default; a value without
     // digits gives 0.
     if (!value || Unquote(*value).empty()) {
@@ -149,7 +160,7 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default
     if (!key) {
         return CopyNameList(document.KeyNames(section), buffer, size);
     }
-    if (std::optional<std::string> value = document.Value(section, key)) {
+    if (std::optional<std::string> value = ReadValue(document, section, key, fileName)) {
         return CopyText(Unquote(*value), buffer, size);
     }
     // The default is given without its trailing blanks.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/linux/system/open_key_table.h"
+#include "platform/linux/system/profile_overrides.h"
 #include "platform/platform.h"
 
 namespace standin {
@@ -29,6 +30,9 @@ struct SystemState {
     // guards nest, each keeping the one it replaced.
     FaultGuard* innermostFaultGuard = nullptr;
     OpenKeyTable openKeys;
+    // Settings given on the command line for this run: they replace the settings file's
+    // values for reads and are never written.
+    ProfileOverrides profileOverrides;
 };
 
 SystemState& System();

@@ -38,6 +38,8 @@ public:
     // see other processes' windows.
     virtual HWND FindForeignWindow(const char* /*className*/, const char* /*title*/) { return nullptr; }
     virtual bool RaiseForeignWindow(HWND /*window*/) { return false; }
+    // The window that stands for the whole screen, where a display has one (-root runs there).
+    virtual std::optional<std::uint32_t> RootWindowNumber() const { return std::nullopt; }
 
     // Life of the system's own windows, for displays that mirror them.
     virtual void WindowCreated(HWND /*window*/) {}
