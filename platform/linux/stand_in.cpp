@@ -161,11 +161,6 @@ bool PasswordsOffered() {
 
 }  // namespace
 
-ProfileOverrides& RunProfileOverrides() {
-    static ProfileOverrides overrides;
-    return overrides;
-}
-
 std::vector<std::string> ProcessStartArguments() {
     FrontDoorPlan plan = ReadFrontDoor(ReadOwnArguments(), std::getenv("XSCREENSAVER_WINDOW"));
     if (plan.exitStatus) {
