@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# xscreensaver from Debian runs the saver end to end: its daemon, on a private Xvfb, as an
+# unprivileged user with a HOME of its own and the README's programs: line. Activated, the
+# screen shows the saver's first picture exactly as the headless screen draws it; deactivated,
+# no glimmerkins process is left. Skipped (77) where xscreensaver is not installed.
+source "$(dirname "$0")/x11_common.bash"
+README="$(dirname "$0")/../../README.md"
+
+for tool in xscreensaver xscreensaver-command; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (tools/install-dependencies installs xscreensaver)"
+    exit 77
+  fi
+done
+SHOTS="$BUILD_DIR/x11_xscreensaver"
+mkdir -p "$SHOTS"
+# The daemon's own account of what it ran goes with any failure.
+fail() {
+  echo "FAIL: $*" >&2
+  [ ! -s "$WORK/daemon.log" ] || sed 's/^/  xscreensaver: /' "$WORK/daemon.log" >&2
+  exit 1
+}
+
+# The daemon refuses to run as root: as root, it runs as nobody; otherwise as ourselves.
+RUN_AS=()
+if [ "$(id -u)" -eq 0 ]; then
+  RUN_AS=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  USER_NAME=nobody
+else
+  USER_NAME="$(id -un)"
+fi
+chmod 711 "$WORK"
+XSS_HOME="$WORK/xscreensaver-home"
+mkdir -p "$XSS_HOME/.config/glimmerkins" "$WORK/bin"
+ln -s "$(realpath "$GLIMMERKINS")" "$WORK/bin/glimmerkins"
+
+# Speed 1: the first picture (the banner alone) stays 2 s before the first tick.
+printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=1\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n' \
+  >"$XSS_HOME/.config/glimmerkins/vezodov.ini"
+programs_line="$(grep -m1 '^ *"Glimmerkins" *glimmerkins' "$README")" ||
+  fail "README.md has no programs: line for Glimmerkins"
+cat >"$XSS_HOME/.xscreensaver" <<SETTINGS
+mode:		one
+selected:	0
+timeout:	1:00:00
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+dpmsEnabled:	False
+programs:	\\
+$programs_line
+SETTINGS
+[ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup "$XSS_HOME"
+
+start_xvfb 800x600x24
+HEADLESS_SWITCHES="/p 1234" GLIMMERKINS_HOME="$XSS_HOME/.config/glimmerkins" headless_shot 800 600 \
+  "host 1234 800 600" "wait 100"
+cp "$WORK/headless.png" "$SHOTS/expected.png"
+
+as_user() {
+  "${RUN_AS[@]}" env -i DISPLAY="$DISPLAY" HOME="$XSS_HOME" PATH="$WORK/bin:/usr/bin:/bin" "$@"
+}
+as_user xscreensaver -no-splash -verbose >"$WORK/daemon.log" 2>&1 &
+DAEMON_PID=$!
+PIDS+=("$DAEMON_PID")
+daemon_up() { as_user xscreensaver-command -time >/dev/null 2>&1; }
+wait_until 20 "the xscreensaver daemon" daemon_up
+
+savers() { pgrep -u "$USER_NAME" -x glimmerkins || true; }
+saver_runs() { [ -n "$(savers)" ]; }
+no_saver_left() { [ -z "$(savers)" ]; }
+shows_saver() {
+  screenshot "$SHOTS/active.png"
+  same_pixels "$SHOTS/active.png" "$SHOTS/expected.png"
+}
+as_user xscreensaver-command -activate >/dev/null
+wait_until 20 "xscreensaver to run glimmerkins" saver_runs
+wait_until 10 "the saver's first picture on the screen" shows_saver
+
+as_user xscreensaver-command -deactivate >/dev/null
+wait_until 10 "no glimmerkins process to be left" no_saver_left
+screenshot "$SHOTS/deactivated.png"
+[[ "$(region_max "$SHOTS/deactivated.png" 200x100+300+250)" == "0" ]] ||
+  fail "the banner is still on the screen after deactivation"
+
+as_user xscreensaver-command -exit >/dev/null 2>&1 || true
+wait_until 10 "the daemon to end" bash -c "! kill -0 $DAEMON_PID 2>/dev/null"
+echo "x11 xscreensaver: ok (as $USER_NAME; screenshots in $SHOTS)"
