@@ -7,10 +7,8 @@
 
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/png_file.h"
+#include "platform/linux/window/display_view.h"
 #include "platform/linux/window/input.h"
-#include "platform/linux/window/platform_state.h"
-#include "platform/linux/window/screen_composer.h"
-#include "platform/linux/window/window_internals.h"
 
 namespace standin {
 
@@ -93,7 +91,7 @@ void HeadlessDisplay::RunScriptUntilInput() {
 }
 
 void HeadlessDisplay::Execute(const ScriptCommand& command) {
-    PointerState& pointer = Platform().pointer();
+    POINT pointer = PointerPosition();
     std::string error;
     switch (command.verb) {
         case Verb::Clock:
@@ -103,8 +101,8 @@ void HeadlessDisplay::Execute(const ScriptCommand& command) {
             waitEnd_ = clock_.Now() + static_cast<std::uint64_t>(command.first);
             break;
         case Verb::Move:
-            InjectPointerMove(pointer.position.x + static_cast<int>(command.first),
-                              pointer.position.y + static_cast<int>(command.second));
+            InjectPointerMove(pointer.x + static_cast<int>(command.first),
+                              pointer.y + static_cast<int>(command.second));
             inputArrived_ = true;
             break;
         case Verb::MoveTo:
@@ -195,7 +193,14 @@ bool HeadlessDisplay::PostToForeignWindow(HWND window, UINT message, WPARAM wPar
     if (found == foreign_.end()) {
         return false;
     }
-    found->second.received.push_back(MakeMessage(window, message, wParam, lParam));
+    MSG received{};
+    received.hwnd = window;
+    received.message = message;
+    received.wParam = wParam;
+    received.lParam = lParam;
+    received.time = static_cast<DWORD>(clock_.Now());
+    received.pt = PointerPosition();
+    found->second.received.push_back(received);
     return true;
 }
 
@@ -205,7 +210,7 @@ void HeadlessDisplay::AddForeignWindow(HWND window, int width, int height) {
 
 void HeadlessDisplay::RemoveForeignWindow(HWND window) {
     // The platform destroys a window's children with it, ours included.
-    for (HWND child : ChildWindows(window)) {
+    for (HWND child : ChildrenOf(window)) {
         DestroyWindow(child);
     }
     foreign_.erase(reinterpret_cast<std::uintptr_t>(window));
@@ -221,7 +226,7 @@ Surface HeadlessDisplay::Screen() const {
     for (const auto& [id, window] : foreign_) {
         FillSurface(screen, RECT{0, 0, window.width, window.height}, OtherProgramColour);
     }
-    ComposeWindows(screen);
+    ComposeWindowsOnto(screen);
     return screen;
 }
 

@@ -128,4 +128,10 @@ unsigned char TypedCharacter(const char* text, int length) {
     return static_cast<unsigned char>(text[0]);
 }
 
+UINT VirtualKeyOfEvent(unsigned long shifted, unsigned long plain) {
+    bool keypadDigit = (shifted >= XK_KP_0 && shifted <= XK_KP_9) || shifted == XK_KP_Decimal;
+    UINT key = VirtualKeyOfKeysym(keypadDigit ? shifted : plain);
+    return key != 0 ? key : VirtualKeyOfKeysym(shifted);
+}
+
 }  // namespace standin::x11

@@ -10,6 +10,10 @@ namespace standin::x11 {
 // code for.
 UINT VirtualKeyOfKeysym(unsigned long keysym);
 
+// The virtual-key code of a key event, from its symbol with the current shift state and its
+// unshifted one: the keypad's digits follow Num Lock, as the platform's do.
+UINT VirtualKeyOfEvent(unsigned long shifted, unsigned long plain);
+
 // The character a key press types, in the platform's ANSI code page, from the text that
 // the X server's keyboard mapping gives for it; 0 when it types none or more than one byte.
 unsigned char TypedCharacter(const char* text, int length);

@@ -2,6 +2,7 @@
 // should get them.
 #include "platform/linux/window/input.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/linux/window/window_internals.h"
@@ -178,6 +179,34 @@ void InjectButton(MouseButton button, bool down) {
     }
     PostMessageA(target, down ? downMessages[index] : upMessages[index], pointer.buttons,
                  ClientPoint(target, pointer.position));
+}
+
+}  // namespace standin
+
+namespace standin {
+
+void InjectFocus(HWND window) {
+    FocusState& focus = Platform().focus();
+    if (IsWindowEnabled(window) && (!focus.applicationActive || focus.active != window)) {
+        ActivateWindow(window);
+    }
+}
+
+void InjectPlacement(HWND window, const RECT& rect) {
+    RECT now{};
+    if (WindowRect(window, now) &&
+        (now.left != rect.left || now.top != rect.top || now.right != rect.right || now.bottom != rect.bottom)) {
+        MoveWindowTo(window, rect.left, rect.top, std::max<int>(rect.right - rect.left, 0),
+                     std::max<int>(rect.bottom - rect.top, 0));
+    }
+}
+
+POINT PointerPosition() {
+    return Platform().pointer().position;
+}
+
+void PlacePointer(int x, int y) {
+    Platform().pointer().position = POINT{x, y};
 }
 
 }  // namespace standin

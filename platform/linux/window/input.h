@@ -22,6 +22,15 @@ void InjectPointerMove(int x, int y);
 void InjectButton(MouseButton button, bool down);
 // Another program takes the activation.
 void DeactivateApplication();
+// The display's window for our top-level `window` got the keyboard focus from outside (a
+// window manager, a click on its frame): it becomes active unless disabled or already so.
+void InjectFocus(HWND window);
+// The display placed `window` elsewhere (its host resized, a window manager moved it): the
+// window follows, with the messages a move or resize brings.
+void InjectPlacement(HWND window, const RECT& rect);
+// Where the pointer is, and putting it there without any message (where it was at the start).
+POINT PointerPosition();
+void PlacePointer(int x, int y);
 // The window that the pointer is over: the deepest visible, enabled window of ours.
 HWND WindowAtScreenPoint(POINT point);
 

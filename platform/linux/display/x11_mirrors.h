@@ -1,0 +1,91 @@
+// The X windows that show our windows: one for each top-level window of ours and for each
+// preview inside another program's window, brought in line with the window manager's view
+// of them (place, title, visibility, stacking, focus), and the keyboard and pointer grabs of
+// the full-screen saver.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/linux/display/x11_decisions.h"
+#include "platform/linux/display/x11_image.h"
+#include "platform/linux/display/x11_server.h"
+#include "platform/linux/system/clock.h"
+
+namespace standin::x11 {
+
+struct Mirror {
+    MirrorKind kind = MirrorKind::Dialog;
+    ::Window xwindow = 0;              // 0 until first shown
+    ::Window xparent = 0;              // the root, or the preview host's window
+    RECT placed{};                     // geometry last given to the server
+    std::optional<std::string> title;  // title last given to the server
+    std::uint64_t stacking = 0;        // the window's stacking when last restacked
+    bool mapped = false;               // asked to be shown
+    bool viewable = false;             // the server says it is shown
+    bool focused = false;              // the keyboard focus was given to it
+    bool changed = true;               // geometry, title, visibility or stacking to bring over
+    bool wholeDamage = true;           // the whole picture must go out again
+    bool grabbed = false;
+    std::unique_ptr<Image> image;
+
+    MirrorPlace place() const { return MirrorPlace{kind, xwindow, xparent}; }
+};
+
+class Mirrors {
+public:
+    Mirrors(const Server& server, Clock& clock, DeferredWork& deferred);
+    ~Mirrors();
+    Mirrors(const Mirrors&) = delete;
+    Mirrors& operator=(const Mirrors&) = delete;
+
+    void Add(HWND window, MirrorKind kind, ::Window xparent);
+    void Remove(HWND window);
+    Mirror* Find(HWND window);
+    // The mirror whose X window this is, and its window of ours.
+    Mirror* OfXWindow(::Window xwindow, HWND* window = nullptr);
+    bool Owns(::Window xwindow) const;
+    std::map<HWND, Mirror>& all() { return mirrors_; }
+    const std::map<HWND, Mirror>& all() const { return mirrors_; }
+
+    // The window changed (shown, hidden, moved, retitled, raised, activated).
+    void WindowChanged(HWND window);
+    // Brings one mirror in line with its window: creates, places, titles, maps, grabs,
+    // restacks and focuses its X window as needed.
+    void Sync(HWND window, Mirror& mirror);
+    void SetPointerHidden(bool hidden);
+
+    // What the server reported.
+    void Exposed(::Window xwindow);
+    void Mapped(::Window xwindow);
+    void Unmapped(::Window xwindow);
+    void Destroyed(::Window gone);
+    void Configured(const XConfigureEvent& configure);
+    void FocusNowAt(::Window focus);
+    void PictureRead(ShmSeg segment);
+
+private:
+    bool CreateXWindow(HWND window, const WindowView& view, Mirror& mirror);
+    void DescribeToWindowManager(HWND window, const WindowView& view, const Mirror& mirror);
+    void Place(const RECT& rect, Mirror& mirror);
+    void SetTitle(const Mirror& mirror, const std::string& title);
+    void Restack();
+    void Ungrab(Mirror& mirror);
+    void DestroyXWindow(Mirror& mirror);
+    Cursor PointerCursor();
+    Cursor InvisibleCursor();
+
+    const Server& server_;
+    Clock& clock_;
+    DeferredWork& deferred_;
+    std::map<HWND, Mirror> mirrors_;
+    Cursor invisible_ = 0;
+    bool pointerHidden_ = false;
+};
+
+}  // namespace standin::x11
