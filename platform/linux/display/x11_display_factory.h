@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/window/display.h"
 #include "platform/linux/system/clock.h"
+#include "platform/linux/window/display.h"
 
 namespace standin {
 

@@ -138,10 +138,10 @@ void Image::Store(const Surface& from, int fromX, int fromY, int toX, int toY, i
         static_cast<std::int64_t>(width) * height <= std::numeric_limits<int>::max()) {
         // Whole rows of both are contiguous: one run, which the library copies with
         // streaming stores when it is long (a full-screen picture).
-        ConvertRow(format_, from.xrgb.data() + static_cast<std::size_t>(fromY) * from.width,
-                   reinterpret_cast<std::uint8_t*>(image_->data) +
-                       static_cast<std::size_t>(toY) * image_->bytes_per_line,
-                   width * height);
+        ConvertRow(
+            format_, from.xrgb.data() + static_cast<std::size_t>(fromY) * from.width,
+            reinterpret_cast<std::uint8_t*>(image_->data) + static_cast<std::size_t>(toY) * image_->bytes_per_line,
+            width * height);
         return;
     }
     for (int row = 0; row < height; ++row) {

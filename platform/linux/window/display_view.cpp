@@ -1,15 +1,15 @@
 #include "platform/linux/window/display_view.h"
 
-#include "platform/linux/window/platform_state.h"
 #include "platform/linux/window/screen_composer.h"
 #include "platform/linux/window/window_internals.h"
+#include "platform/linux/window/window_manager_state.h"
 
 namespace standin {
 
 namespace {
 
 Window* Find(HWND window) {
-    return Platform().windows().Find(window);
+    return WindowManager().windows.Find(window);
 }
 
 std::vector<HWND> Handles(const std::vector<Window*>& windows) {
@@ -42,7 +42,7 @@ std::optional<WindowView> ViewWindow(HWND handle) {
     view.visible = window->visible;
     view.topmost = (window->exStyle & WS_EX_TOPMOST) != 0;
     view.captioned = (window->style & WS_CAPTION) == WS_CAPTION;
-    view.active = window->handle == Platform().focus().active;
+    view.active = window->handle == WindowManager().focus.active;
     view.stacking = window->zOrder;
     view.id = window->id;
     view.title = window->title;
@@ -51,15 +51,15 @@ std::optional<WindowView> ViewWindow(HWND handle) {
 }
 
 std::vector<HWND> AllWindows() {
-    return Handles(Platform().windows().All());
+    return Handles(WindowManager().windows.All());
 }
 
 std::vector<HWND> TopLevelWindowsBottomFirst() {
-    return Handles(Platform().windows().TopLevelByZOrder());
+    return Handles(WindowManager().windows.TopLevelByZOrder());
 }
 
 std::vector<HWND> ChildrenOf(HWND window) {
-    return Handles(Platform().windows().ChildrenOf(window));
+    return Handles(WindowManager().windows.ChildrenOf(window));
 }
 
 HWND OutermostOf(HWND handle) {
@@ -79,7 +79,7 @@ bool ShownOnScreen(HWND window) {
 }
 
 bool MessagesWaiting() {
-    return !Platform().queue().Empty();
+    return !WindowManager().queue.Empty();
 }
 
 Surface ComposeWindowPicture(HWND window) {
@@ -96,7 +96,7 @@ bool TreeDrawn(HWND handle) {
             return true;
         }
     }
-    for (Window* child : Platform().windows().ChildrenOf(handle)) {
+    for (Window* child : WindowManager().windows.ChildrenOf(handle)) {
         if (TreeDrawn(child->handle)) {
             return true;
         }
@@ -106,7 +106,7 @@ bool TreeDrawn(HWND handle) {
 
 bool TakeTreeDrawing(HWND handle) {
     bool any = false;
-    for (Window* child : Platform().windows().ChildrenOf(handle)) {
+    for (Window* child : WindowManager().windows.ChildrenOf(handle)) {
         any = TakeTreeDrawing(child->handle) || any;
     }
     if (Window* window = Find(handle); window != nullptr && window->pixels != nullptr) {
@@ -116,7 +116,7 @@ bool TakeTreeDrawing(HWND handle) {
 }
 
 bool HasVisibleChildren(HWND handle) {
-    for (Window* child : Platform().windows().ChildrenOf(handle)) {
+    for (Window* child : WindowManager().windows.ChildrenOf(handle)) {
         if (child->visible) {
             return true;
         }

@@ -181,12 +181,8 @@ void InjectButton(MouseButton button, bool down) {
                  ClientPoint(target, pointer.position));
 }
 
-}  // namespace standin
-
-namespace standin {
-
 void InjectFocus(HWND window) {
-    FocusState& focus = Platform().focus();
+    FocusState& focus = WindowManager().focus;
     if (IsWindowEnabled(window) && (!focus.applicationActive || focus.active != window)) {
         ActivateWindow(window);
     }
@@ -202,11 +198,11 @@ void InjectPlacement(HWND window, const RECT& rect) {
 }
 
 POINT PointerPosition() {
-    return Platform().pointer().position;
+    return WindowManager().pointer.position;
 }
 
 void PlacePointer(int x, int y) {
-    Platform().pointer().position = POINT{x, y};
+    WindowManager().pointer.position = POINT{x, y};
 }
 
 }  // namespace standin
