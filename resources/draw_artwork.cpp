@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/drawing/bmp_file.h"
+
 namespace {
 
 constexpr float Tau = 2.0f * std::numbers::pi_v<float>;
@@ -690,53 +692,16 @@ std::vector<std::uint8_t> MapToPalette(const Canvas& canvas, const Palette& pale
 }
 
 // ---------------------------------------------------------------------------------------------
-// BMP output: file header, 40-byte information header, 256-entry table, bottom-up padded rows.
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
+// Output: the indexed picture in the saver's one BMP layout.
 
 bool WriteBmp(const std::filesystem::path& path, const Canvas& canvas, const Palette& palette) {
-    std::vector<std::uint8_t> indices = MapToPalette(canvas, palette);
-    const std::uint32_t rowBytes = (std::uint32_t(canvas.width) + 3) & ~3u;
-    const std::uint32_t imageBytes = rowBytes * std::uint32_t(canvas.height);
-    const std::uint32_t offset = 14 + 40 + 256 * 4;
-    std::vector<std::uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offset + imageBytes);
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, 40);
-    Put32(out, std::uint32_t(canvas.width));
-    Put32(out, std::uint32_t(canvas.height));
-    Put16(out, 1);
-    Put16(out, 8);
-    Put32(out, 0);  // BI_RGB
-    Put32(out, imageBytes);
-    Put32(out, 2835);  // 72 dots per inch
-    Put32(out, 2835);
-    Put32(out, 0);  // colour count 0: the full table
-    Put32(out, 0);
-    for (const Rgb8& c : palette) {
-        out.push_back(std::uint8_t(c.b));
-        out.push_back(std::uint8_t(c.g));
-        out.push_back(std::uint8_t(c.r));
-        out.push_back(0);
+    std::array<std::uint32_t, 256> table{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        table[i] = std::uint32_t(palette[i].r << 16 | palette[i].g << 8 | palette[i].b);
     }
-    for (int y = canvas.height - 1; y >= 0; --y) {
-        for (int x = 0; x < canvas.width; ++x) {
-            out.push_back(indices[std::size_t(y) * canvas.width + x]);
-        }
-        for (std::uint32_t pad = std::uint32_t(canvas.width); pad < rowBytes; ++pad) {
-            out.push_back(0);
-        }
-    }
+    standin::Surface picture = standin::Surface::MakeIndexed(canvas.width, canvas.height, table);
+    picture.indices = MapToPalette(canvas, palette);
+    const std::vector<std::uint8_t> out = standin::EncodeBmpFile(picture);
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
     if (!file) {

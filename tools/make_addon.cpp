@@ -1,7 +1,7 @@
 // Builds an add-on picture library ("zuzuzud.dll"): a resource-only PE DLL holding the number
 // of pictures (string 1112), their names (strings from 1009) and the pictures (bitmaps from
-// 111), from a folder of pictures and a list of names. 8-bit BMP pictures are stored as they
-// are; PNG pictures are reduced to 256 colours with libimagequant, the platform's 20 reserved
+// 111), from a folder of pictures and a list of names. BMP pictures of up to 256 colours keep
+// their colour table; PNG pictures are reduced to 256 colours with libimagequant, the platform's 20 reserved
 // system colours held at entries 0-9 and 246-255. The resource script is compiled with llvm-rc
 // and linked with lld-link.
 #include <libimagequant.h>
@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/drawing/bmp_file.h"
+#include "platform/linux/resources/module_table.h"
+
 extern char** environ;
 
 namespace {
@@ -35,10 +38,12 @@ constexpr const char* Usage = R"(Usage: make_addon [options] PICTURE_FOLDER
 Builds an add-on picture library for Glimmerkins from the pictures in PICTURE_FOLDER, taken
 in the order of their file names (letters compared without regard to case).
 
-Pictures: 8-bit uncompressed BMP files are stored as they are; PNG files are reduced to an
-8-bit picture whose colour table keeps the platform's 20 reserved colours. Any other file in
-the folder is refused. A picture should be 640 x 360 (a sheet of 4 x 3 frames of 160 x 120);
-another size is accepted with a warning.
+Pictures: BMP files of up to 256 colours (uncompressed or run-length coded) are stored with
+their own colour table as 8-bit pictures; PNG files are reduced to an 8-bit picture whose
+colour table keeps the platform's 20 reserved colours. Any other file in the folder is
+refused. A picture should be 640 x 360 (a sheet of 4 x 3 frames of 160 x 120); another size
+is accepted with a warning, up to 4096 x 4096 pixels in all (the most the saver loads), and
+the library as a whole up to 64 MiB.
 
 Options:
   -o, --output FILE   the library to write (default: zuzuzud.dll)
@@ -53,7 +58,6 @@ The saver lists at most 9 add-on pictures and shows at most 39 characters of a n
 Environment: GLIMMERKINS_LLVM_RC and GLIMMERKINS_LLD_LINK name the tools to use.
 )";
 
-constexpr int MaxSide = 16384;
 constexpr int SheetWidth = 640, SheetHeight = 360;
 constexpr int CatalogueAddons = 9;
 constexpr int NameLimit = 39;
@@ -73,26 +77,9 @@ int SystemSlot(int i) {
     return i < 10 ? i : 236 + i;
 }
 
-// An 8-bit picture, top row first.
-struct IndexedPicture {
-    int width = 0;
-    int height = 0;
-    std::array<Rgb, 256> table{};
-    int tableEntries = 256;
-    std::vector<std::uint8_t> pixels;
-};
-
 struct Failure {
     std::string message;
 };
-
-std::uint32_t Read32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
-           (std::uint32_t(b[at + 3]) << 24);
-}
-std::uint16_t Read16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint16_t(b[at] | (b[at + 1] << 8));
-}
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -102,58 +89,49 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-IndexedPicture ReadEightBitBmp(const fs::path& path, const std::vector<std::uint8_t>& b) {
-    const std::string name = path.filename().string();
-    if (b.size() < 14 + 40) {
-        throw Failure{name + ": truncated BMP file"};
+// What to do about a picture the saver would not load because of its size.
+std::string ScaleHint(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height) +
+           " pixels is more than the saver loads (at most 4096 x 4096 pixels in all, neither side over " +
+           std::to_string(standin::PictureSideLimit) + "); scale it to " + std::to_string(SheetWidth) + " x " +
+           std::to_string(SheetHeight) + " (4 x 3 frames of 160 x 120)";
+}
+
+// An uncompressed or run-length coded BMP of 1, 4 or 8 bits, as an 8-bit picture with its own
+// colour table. Its size is checked from the header before anything is decoded.
+standin::Surface ReadIndexedBmp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::string error;
+    standin::DibFault fault = standin::DibFault::Damaged;
+    const std::optional<standin::DibLayout> layout = standin::ReadBmpFileLayout(bytes, error, &fault);
+    if (!layout) {
+        if (fault == standin::DibFault::Size && bytes.size() >= 26) {
+            const auto field = [&](std::size_t at) {
+                return std::int32_t(std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+                                    std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24);
+            };
+            throw Failure{name + ": " + ScaleHint(field(18), std::llabs(std::int64_t(field(22))))};
+        }
+        if (fault == standin::DibFault::Compression) {
+            throw Failure{name +
+                          ": a compressed BMP of a kind the saver cannot read; save it uncompressed (with "
+                          "ImageMagick: convert IN -compress None BMP3:OUT.bmp) or as PNG"};
+        }
+        throw Failure{name + ": " + error.substr(error.find(": ") + 2)};
     }
-    const std::uint32_t pixelOffset = Read32(b, 10);
-    const std::uint32_t headerSize = Read32(b, 14);
-    if (headerSize < 40 || headerSize > b.size() - 14) {
-        throw Failure{name + ": unsupported BMP header (only the 40-byte header and its longer forms)"};
+    if (layout->bits > 8) {
+        throw Failure{name + ": a " + std::to_string(layout->bits) +
+                      "-bit BMP; only BMP pictures of up to 256 colours are taken as they are (save it as PNG to "
+                      "have it reduced)"};
     }
-    const std::int32_t width = std::int32_t(Read32(b, 18));
-    const std::int32_t storedHeight = std::int32_t(Read32(b, 22));
-    const int bits = Read16(b, 28);
-    const std::uint32_t compression = Read32(b, 30);
-    const std::uint32_t coloursUsed = Read32(b, 46);
-    if (bits != 8) {
-        throw Failure{name + ": a " + std::to_string(bits) +
-                      "-bit BMP; only 8-bit BMP pictures are taken as they are (save it as PNG to have it reduced)"};
+    std::optional<standin::Surface> picture = standin::DecodeBmpFile(bytes, error);
+    if (!picture) {
+        throw Failure{name + ": " + error.substr(error.find(": ") + 2)};
     }
-    if (compression != 0 || Read16(b, 26) != 1) {
-        throw Failure{name + ": a compressed BMP; only uncompressed 8-bit BMP pictures are accepted"};
-    }
-    const std::int64_t height = std::abs(std::int64_t(storedHeight));
-    if (width <= 0 || width > MaxSide || height == 0 || height > MaxSide) {
-        throw Failure{name + ": picture size out of range"};
-    }
-    if (coloursUsed > 256) {
-        throw Failure{name + ": colour table of more than 256 entries"};
-    }
-    IndexedPicture picture;
-    picture.width = width;
-    picture.height = int(height);
-    picture.tableEntries = coloursUsed == 0 ? 256 : int(coloursUsed);
-    const std::uint64_t table = 14 + std::uint64_t(headerSize);
-    const std::uint64_t rowBytes = (std::uint64_t(width) + 3) & ~std::uint64_t(3);
-    if (table + std::uint64_t(picture.tableEntries) * 4 > b.size() || pixelOffset > b.size() ||
-        rowBytes * std::uint64_t(height) > b.size() - pixelOffset) {
-        throw Failure{name + ": BMP file shorter than its header says"};
-    }
-    for (int i = 0; i < picture.tableEntries; ++i) {
-        picture.table[i] = {b[table + i * 4 + 2], b[table + i * 4 + 1], b[table + i * 4]};
-    }
-    picture.pixels.resize(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < picture.height; ++y) {
-        const int stored = storedHeight < 0 ? y : picture.height - 1 - y;
-        std::memcpy(&picture.pixels[std::size_t(y) * width], &b[pixelOffset + rowBytes * stored], std::size_t(width));
-    }
-    return picture;
+    return std::move(*picture);
 }
 
 // Reduces an RGBA picture to 256 colours, the reserved colours fixed at their entries.
-IndexedPicture Quantize(const std::string& name, int width, int height, std::vector<std::uint8_t>& rgba) {
+standin::Surface Quantize(const std::string& name, int width, int height, std::vector<std::uint8_t>& rgba) {
     // Transparent parts would show as black on the saver's screen: make that explicit.
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         const unsigned alpha = rgba[i + 3];
@@ -183,11 +161,9 @@ IndexedPicture Quantize(const std::string& name, int width, int height, std::vec
 
     // Lay the quantizer's colours into the table: reserved colours to their own entries, the
     // rest to entries 10 to 245.
-    IndexedPicture picture;
-    picture.width = width;
-    picture.height = height;
+    std::array<Rgb, 256> table{};
     for (int i = 0; i < 20; ++i) {
-        picture.table[SystemSlot(i)] = SystemColours[i];
+        table[SystemSlot(i)] = SystemColours[i];
     }
     std::array<std::uint8_t, 256> slotOf{};
     int nextFree = 10;
@@ -197,13 +173,13 @@ IndexedPicture Quantize(const std::string& name, int width, int height, std::vec
         if (reserved != SystemColours.end()) {
             slotOf[i] = std::uint8_t(SystemSlot(int(reserved - SystemColours.begin())));
         } else if (nextFree <= 245) {
-            picture.table[nextFree] = colour;
+            table[nextFree] = colour;
             slotOf[i] = std::uint8_t(nextFree++);
         } else {
             // No free entry left (only when the quantizer dropped a reserved colour): nearest one.
             int best = 0, bestDistance = 1 << 30;
             for (int s = 0; s < 256; ++s) {
-                const Rgb& t = picture.table[s];
+                const Rgb& t = table[s];
                 const int d = (t.r - colour.r) * (t.r - colour.r) + (t.g - colour.g) * (t.g - colour.g) +
                               (t.b - colour.b) * (t.b - colour.b);
                 if (d < bestDistance) {
@@ -214,9 +190,13 @@ IndexedPicture Quantize(const std::string& name, int width, int height, std::vec
             slotOf[i] = std::uint8_t(best);
         }
     }
-    picture.pixels.resize(remapped.size());
+    std::array<std::uint32_t, 256> xrgb{};
+    for (int i = 0; i < 256; ++i) {
+        xrgb[i] = std::uint32_t(table[i].r) << 16 | std::uint32_t(table[i].g) << 8 | table[i].b;
+    }
+    standin::Surface picture = standin::Surface::MakeIndexed(width, height, xrgb);
     for (std::size_t p = 0; p < remapped.size(); ++p) {
-        picture.pixels[p] = slotOf[remapped[p]];
+        picture.indices[p] = slotOf[remapped[p]];
     }
     liq_result_destroy(result);
     liq_image_destroy(image);
@@ -224,7 +204,7 @@ IndexedPicture Quantize(const std::string& name, int width, int height, std::vec
     return picture;
 }
 
-IndexedPicture ReadPng(const fs::path& path) {
+standin::Surface ReadPng(const fs::path& path) {
     const std::string name = path.filename().string();
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -232,9 +212,11 @@ IndexedPicture ReadPng(const fs::path& path) {
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
         throw Failure{name + ": not a readable PNG picture (" + image.message + ")"};
     }
-    if (image.width == 0 || image.height == 0 || image.width > MaxSide || image.height > MaxSide) {
+    // The header alone tells the size: refuse before the pixels are inflated.
+    std::string error;
+    if (!standin::PictureSizeAllowed(image.width, image.height, error)) {
         png_image_free(&image);
-        throw Failure{name + ": picture size out of range"};
+        throw Failure{name + ": " + ScaleHint(image.width, image.height)};
     }
     image.format = PNG_FORMAT_RGBA;
     std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
@@ -246,10 +228,10 @@ IndexedPicture ReadPng(const fs::path& path) {
     return Quantize(name, int(image.width), int(image.height), rgba);
 }
 
-IndexedPicture ReadPicture(const fs::path& path) {
+standin::Surface ReadPicture(const fs::path& path) {
     const std::vector<std::uint8_t> bytes = ReadFile(path);
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-        return ReadEightBitBmp(path, bytes);
+        return ReadIndexedBmp(path.filename().string(), bytes);
     }
     static constexpr std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= 8 && std::equal(PngSignature, PngSignature + 8, bytes.begin())) {
@@ -258,45 +240,8 @@ IndexedPicture ReadPicture(const fs::path& path) {
     throw Failure{path.filename().string() + ": neither a BMP nor a PNG picture"};
 }
 
-// Writes the picture as a BMP file in the one layout the saver's pictures use: 40-byte header,
-// bottom-up rows padded to 4 bytes, a 256-entry colour table.
-void WriteBmp(const fs::path& path, const IndexedPicture& picture) {
-    std::vector<std::uint8_t> out;
-    auto put16 = [&](std::uint32_t v) {
-        out.push_back(std::uint8_t(v));
-        out.push_back(std::uint8_t(v >> 8));
-    };
-    auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    const std::uint32_t rowBytes = (std::uint32_t(picture.width) + 3) & ~3u;
-    const std::uint32_t offset = 14 + 40 + 256 * 4;
-    out.push_back('B');
-    out.push_back('M');
-    put32(offset + rowBytes * std::uint32_t(picture.height));
-    put32(0);
-    put32(offset);
-    put32(40);
-    put32(std::uint32_t(picture.width));
-    put32(std::uint32_t(picture.height));
-    put16(1);
-    put16(8);
-    put32(0);
-    put32(rowBytes * std::uint32_t(picture.height));
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
-    for (int i = 0; i < 256; ++i) {
-        const Rgb c = i < picture.tableEntries ? picture.table[i] : Rgb{0, 0, 0};
-        out.insert(out.end(), {c.b, c.g, c.r, 0});
-    }
-    for (int y = picture.height - 1; y >= 0; --y) {
-        const auto row = picture.pixels.begin() + std::ptrdiff_t(y) * picture.width;
-        out.insert(out.end(), row, row + picture.width);
-        out.resize(out.size() + (rowBytes - std::uint32_t(picture.width)), 0);
-    }
+void WriteBmp(const fs::path& path, const standin::Surface& picture) {
+    const std::vector<std::uint8_t> out = standin::EncodeBmpFile(picture);
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
     if (!file) {
@@ -461,6 +406,15 @@ private:
     bool kept_ = false;
 };
 
+// The saver does not load a library over its module limit: say so, and what to do about it.
+std::string TooLarge(std::uintmax_t bytes, std::size_t pictures) {
+    const std::uintmax_t sheetBytes = 14 + 40 + 256 * 4 + std::uintmax_t(SheetWidth) * SheetHeight;
+    return "the library would take more than " + std::to_string(bytes >> 20) + " MiB, and the saver loads none over " +
+           std::to_string(standin::ModuleFileLimit >> 20) + " MiB; scale the pictures to " +
+           std::to_string(SheetWidth) + " x " + std::to_string(SheetHeight) + " (" + std::to_string(sheetBytes >> 10) +
+           " KiB each, " + std::to_string((sheetBytes * pictures) >> 10) + " KiB for " + std::to_string(pictures) + ")";
+}
+
 int Build(const Options& options) {
     std::error_code error;
     if (!fs::is_directory(options.folder, error)) {
@@ -482,6 +436,10 @@ int Build(const Options& options) {
     std::sort(pictures.begin(), pictures.end(), [](const fs::path& a, const fs::path& b) {
         return Lower(a.filename().string()) < Lower(b.filename().string());
     });
+    if (pictures.empty()) {
+        throw Failure{"there are no pictures in " + options.folder.string() + "; put BMP or PNG pictures of " +
+                      std::to_string(SheetWidth) + " x " + std::to_string(SheetHeight) + " there"};
+    }
 
     std::vector<std::string> names;
     if (options.names) {
@@ -519,8 +477,9 @@ int Build(const Options& options) {
         }
     }
     script += "END\n\n";
+    std::uintmax_t pictureBytes = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const IndexedPicture picture = ReadPicture(pictures[i]);
+        const standin::Surface picture = ReadPicture(pictures[i]);
         if (picture.width != SheetWidth || picture.height != SheetHeight) {
             std::fprintf(stderr,
                          "make_addon: warning: %s is %d x %d; the saver expects %d x %d (4 x 3 frames of 160 x 120)\n",
@@ -528,6 +487,11 @@ int Build(const Options& options) {
         }
         const std::string file = "picture" + std::to_string(i + 1) + ".bmp";
         WriteBmp(work.path() / file, picture);
+        // Stop before the tools copy it all once more when the pictures alone are too big.
+        pictureBytes += fs::file_size(work.path() / file);
+        if (pictureBytes > standin::ModuleFileLimit) {
+            throw Failure{TooLarge(pictureBytes, pictures.size())};
+        }
         script += std::to_string(111 + i) + " BITMAP \"" + file + "\"\n";
     }
     {
@@ -549,6 +513,9 @@ int Build(const Options& options) {
     Run(work.path(), {rc.string(), "/nologo", "/fo", "addon.res", "addon.rc"});
     Run(work.path(), {link.string(), "/nologo", "/dll", "/noentry", "/machine:x64", "/out:addon.dll",
                       "/implib:addon.lib", "addon.res"});
+    if (const std::uintmax_t size = fs::file_size(work.path() / "addon.dll"); size > standin::ModuleFileLimit) {
+        throw Failure{TooLarge(size, pictures.size())};
+    }
     // Put the library in place in one step, so an earlier library there is never left half
     // overwritten: copy beside it, then rename over it.
     const fs::path output = fs::absolute(options.output);

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "pe_fixture.h"
+#include "platform/linux/drawing/bmp_file.h"
 #include "platform/linux/drawing/gdi_objects.h"
-#include "platform/linux/resources/picture_resources.h"
 #include "platform/platform.h"
 
 namespace {

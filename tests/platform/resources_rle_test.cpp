@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "pe_fixture.h"
+#include "platform/linux/drawing/bmp_file.h"
 #include "platform/linux/drawing/gdi_objects.h"
-#include "platform/linux/resources/picture_resources.h"
 #include "platform/platform.h"
 
 namespace {
@@ -165,18 +165,44 @@ TEST(RunLengthPictures, RefuseMalformedStreamsAndHeaders) {
     }
 }
 
+// A few bytes of coding can claim any size: the size is held against the pixel budget from the
+// header, before anything is allocated, so that a claim of 16384 x 16384 costs nothing.
+TEST(RunLengthPictures, SizeIsHeldAgainstThePixelBudgetBeforeDecoding) {
+    const struct {
+        int width, height;
+        bool loads;
+    } cases[] = {
+        {4096, 4096, true},   {16384, 1024, true}, {1, 16384, true},      {4097, 4096, false},
+        {16384, 1025, false}, {8192, 8192, false}, {16384, 16384, false}, {16385, 1, false},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        std::string error;
+        auto surface = standin::DecodePackedDib(CodedDib(c.width, c.height, Rle8, {0x00, 0x01}), error);
+        EXPECT_EQ(bool(surface), c.loads) << error;
+        if (surface) {
+            EXPECT_EQ(surface->indices.size(), std::size_t(c.width) * std::size_t(c.height));
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
 // An add-on library made by other tools may carry coded pictures; LoadImageA serves them.
 TEST(RunLengthPictures, LoadFromALibrary) {
     FreshWindowsDirectory home;
     fixture::WriteFile(home.path() / "codedpix.dll",
                        fixture::BuildImage(fixture::BuildTree(
                            {{2, 111, 0x409, CodedDib(3, 2, Rle8, {0x03, 0x02, 0x00, 0x00, 0x01, 0x05, 0x00, 0x01})},
-                            {2, 112, 0x409, CodedDib(3, -2, Rle8, {0x00, 0x01})}})));
+                            {2, 112, 0x409, CodedDib(3, -2, Rle8, {0x00, 0x01})},
+                            {2, 113, 0x409, CodedDib(16384, 16384, Rle8, {0x00, 0x01})}})));
     const HMODULE library = LoadLibraryA("codedpix.dll");
     ASSERT_NE(library, nullptr);
     HANDLE picture = LoadImageA(library, MAKEINTRESOURCEA(111), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(LoadImageA(library, MAKEINTRESOURCEA(112), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr);
+    EXPECT_EQ(LoadImageA(library, MAKEINTRESOURCEA(113), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr)
+        << "over the pixel budget";
     auto surface = standin::SurfaceOfBitmap(static_cast<HBITMAP>(picture));
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface->indices, (std::vector<std::uint8_t>{5, 0, 0, 2, 2, 2}));

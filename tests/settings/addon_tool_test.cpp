@@ -60,6 +60,69 @@ void WritePng(const fs::path& path, int width, int height) {
     ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr));
 }
 
+// A PNG file of a few bytes whose header claims `width` x `height`: its pixel data is two bytes
+// of a compressed stream, so all the tool may read of it is the header.
+std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, std::vector<std::uint8_t> data) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(std::uint8_t(data.size() >> shift));
+        }
+        data.insert(data.begin(), type, type + 4);
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (std::uint8_t byte : data) {
+            crc ^= byte;
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+            }
+        }
+        crc = ~crc;
+        png.insert(png.end(), data.begin(), data.end());
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(std::uint8_t(crc >> shift));
+        }
+    };
+    chunk("IHDR", {std::uint8_t(width >> 24), std::uint8_t(width >> 16), std::uint8_t(width >> 8), std::uint8_t(width),
+                   std::uint8_t(height >> 24), std::uint8_t(height >> 16), std::uint8_t(height >> 8),
+                   std::uint8_t(height), 8, 2, 0, 0, 0});
+    chunk("IDAT", {0x78, 0x9C});
+    chunk("IEND", {});
+    return png;
+}
+
+// An 8-bit run-length coded BMP file as ImageMagick writes one: the 124-byte form of the
+// information header, the full colour table, each row as runs of up to 255 equal indices.
+std::vector<std::uint8_t> RunLengthBmp(const standin::Surface& picture) {
+    std::vector<std::uint8_t> stream;
+    for (int y = picture.height - 1; y >= 0; --y) {
+        const std::uint8_t* row = &picture.indices[std::size_t(y) * picture.width];
+        for (int x = 0; x < picture.width;) {
+            int run = 1;
+            while (x + run < picture.width && run < 255 && row[x + run] == row[x]) {
+                ++run;
+            }
+            stream.insert(stream.end(), {std::uint8_t(run), row[x]});
+            x += run;
+        }
+        stream.insert(stream.end(), {0, 0});
+    }
+    stream.insert(stream.end(), {0, 1});
+    std::vector<std::uint8_t> file(14, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    fixture::Put32(file, 10, 14 + 124 + 256 * 4);
+    std::vector<std::uint8_t> header =
+        fixture::PictureHeader(picture.width, picture.height, 8, 1, std::uint32_t(stream.size()), 0);
+    fixture::Put32(header, 0, 124);
+    header.resize(124, 0);
+    file.insert(file.end(), header.begin(), header.end());
+    for (std::uint32_t colour : picture.palette) {
+        fixture::Put32(file, file.size(), colour);
+    }
+    file.insert(file.end(), stream.begin(), stream.end());
+    return file;
+}
+
 std::shared_ptr<standin::Surface> LoadPicture(HMODULE module, int id) {
     HANDLE picture = LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     return picture ? standin::SurfaceOfBitmap(static_cast<HBITMAP>(picture)) : nullptr;
@@ -135,6 +198,23 @@ TEST_F(AddonTool, NamesDefaultToFileNamesAndCountCanBeGiven) {
     FreeLibrary(library);
 }
 
+// ImageMagick's 8-bit BMP is run-length coded: it goes in decoded, pixel for pixel.
+TEST_F(AddonTool, RunLengthCodedBmpIsStoredDecoded) {
+    auto original = LoadPicture(GetModuleHandleA(nullptr), 110);
+    ASSERT_TRUE(original);
+    const fs::path pictures = Folder("coded");
+    fixture::WriteFile(pictures / "sheet.bmp", RunLengthBmp(*original));
+    const ToolRun run = RunTool({pictures.string(), "-o", (home_.path() / "zuzuzud.dll").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const HMODULE library = LoadLibraryA("zuzuzud.dll");
+    ASSERT_NE(library, nullptr);
+    auto sheet = LoadPicture(library, 111);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->palette, original->palette);
+    EXPECT_EQ(sheet->indices, original->indices);
+    FreeLibrary(library);
+}
+
 TEST_F(AddonTool, RefusesWhatItCannotUseAndWritesNothing) {
     struct Case {
         const char* name;
@@ -145,9 +225,29 @@ TEST_F(AddonTool, RefusesWhatItCannotUseAndWritesNothing) {
         {"24-bit BMP",
          [](const fs::path& f) { fixture::WriteFile(f / "deep.bmp", fixture::BmpFile(1, 2, 24, 0, 0, 4 * 2)); },
          "24-bit"},
-        {"compressed BMP",
-         [](const fs::path& f) { fixture::WriteFile(f / "packed.bmp", fixture::BmpFile(2, 2, 8, 1, 1024, 8)); },
-         "compressed"},
+        {"JPEG inside a BMP",
+         [](const fs::path& f) { fixture::WriteFile(f / "packed.bmp", fixture::BmpFile(2, 2, 8, 4, 1024, 8)); },
+         "-compress None"},
+        // Sizes are judged from the header, before any pixel is decoded or allocated.
+        {"PNG claiming 16384 x 16384 in a few bytes",
+         [](const fs::path& f) { fixture::WriteFile(f / "bomb.png", PngHeaderOnly(16384, 16384)); },
+         "scale it to 640 x 360"},
+        {"PNG one pixel over the budget",
+         [](const fs::path& f) { fixture::WriteFile(f / "wide.png", PngHeaderOnly(4097, 4096)); },
+         "scale it to 640 x 360"},
+        {"run-length BMP claiming 16384 x 16384",
+         [](const fs::path& f) { fixture::WriteFile(f / "bomb.bmp", fixture::BmpFile(16384, 16384, 8, 1, 1024, 2)); },
+         "scale it to 640 x 360"},
+        {"empty folder", [](const fs::path&) {}, "no pictures"},
+        {"only a names file", [](const fs::path& f) { std::ofstream(f / "names.txt") << "Lonely\n"; }, "no pictures"},
+        // Four pictures at the budget make more than the 64 MiB library the saver loads.
+        {"library over the module limit",
+         [](const fs::path& f) {
+             for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
+                 fixture::WriteFile(f / name, fixture::BmpFile(4096, 4096, 8, 1, 1024, 2));
+             }
+         },
+         "loads none over 64 MiB; scale the pictures to 640 x 360"},
         {"text file", [](const fs::path& f) { std::ofstream(f / "notes.jpg") << "not a picture"; }, "neither"},
         {"damaged PNG",
          [](const fs::path& f) {
