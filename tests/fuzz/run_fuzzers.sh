@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs every fuzzer of a build made with -DGLIMMERKINS_FUZZ=ON for SECONDS each, starting from
-# seeds made of the project's own data; fails when any fuzzer reports a finding.
+# Runs every fuzzer of a build made with -DGLIMMERKINS_FUZZ=ON for SECONDS each (the picture
+# reader for five times as long, see below), starting from seeds made of the project's own
+# data; fails when any fuzzer reports a finding.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR SECONDS
 set -u
 if [ $# -ne 2 ]; then
@@ -20,7 +21,7 @@ if [ -z "$fuzzers" ]; then
 fi
 
 # Seeds: the compiled resource script and a small add-on library for the resource readers,
-# the pictures without their file header for the picture reader, the settings file format
+# the pictures with and without their file header for the picture reader, the settings file format
 # for the profile parser.
 mkdir -p "$work/seeds/pe_resources_fuzz" "$work/seeds/picture_loader_fuzz" "$work/seeds/profile_parser_fuzz"
 [ -f "$build/glimmerkins.res" ] && head -c 4096 "$build/glimmerkins.res" > "$work/seeds/pe_resources_fuzz/script.res"
@@ -31,6 +32,7 @@ if [ -x "$build/tools/make_addon" ]; then
 fi
 for picture in "$source_dir"/resources/*.bmp; do
   tail -c +15 "$picture" | head -c 8192 > "$work/seeds/picture_loader_fuzz/$(basename "$picture" .bmp).dib"
+  head -c 8192 "$picture" > "$work/seeds/picture_loader_fuzz/$(basename "$picture")"
 done
 # Two small run-length coded pictures (8 and 4 bits) using every command of the coding.
 hex_bytes() { printf "$(printf '%s' "$1" | tr -d ' \n' | sed 's/../\\x&/g')"; }
@@ -55,8 +57,12 @@ for fuzzer in $fuzzers; do
   # Inputs that once found a fault stay in the seeds, so that the fault never comes back.
   regressions="$source_dir/tests/fuzz/regressions/$name"
   [ -d "$regressions" ] || regressions=""
-  echo "== $name for ${seconds}s (seed $seed)"
-  if ! "$fuzzer" -seed="$seed" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # The picture reader runs slowest (each accepted input decodes a whole picture) and reads
+  # files that come from anywhere, so it gets five times the time of the others.
+  time_for=$seconds
+  [ "$name" = picture_loader_fuzz ] && time_for=$((seconds * 5))
+  echo "== $name for ${time_for}s (seed $seed)"
+  if ! "$fuzzer" -seed="$seed" -max_total_time="$time_for" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$work/artifacts/$name/" "$work/corpus/$name" $seeds $regressions > "$work/$name.log" 2>&1; then
     echo "!! $name found a fault:" >&2
     tail -n 40 "$work/$name.log" >&2
