@@ -3,8 +3,10 @@
 // compared line by line. Usage: profile_probe DIRECTORY (a scratch folder it may write in).
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -49,15 +51,24 @@ std::string Get(const char* name) {
 }
 
 constexpr const char* Section = "Glimmerkins ScreenSaver";
-// A value with a NUL byte inside: kept apart, since its length cannot come from strlen.
-constexpr char NulContent[] =
-    "[Glimmerkins ScreenSaver]\r\nSelected Mode=2\0"
-    "9\r\n";
+// A value with a NUL byte inside.
+constexpr char NulBytes[] = "[Glimmerkins ScreenSaver]\r\nSelected Mode=2\0009\r\n";
+const std::string NulContent(NulBytes, sizeof NulBytes - 1);
 
-// Reads, each against one file content.
+// A byte-order mark and the text, given in Latin-1, in UTF-16.
+std::string Utf16(const std::string& text, bool bigEndian = false) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
+// Reads, each against one file content (none: no file).
 struct ReadCase {
     const char* label;
-    const char* content;
+    std::optional<std::string> content;
     const char* section;
     const char* key;
     const char* defaultText;
@@ -66,7 +77,7 @@ struct ReadCase {
 
 const ReadCase ReadCases[] = {
     {"plain", "[Glimmerkins ScreenSaver]\r\nSelected Mode=3\r\n", Section, "Selected Mode", "1", 10},
-    {"missing file", nullptr, Section, "Selected Mode", "1", 10},
+    {"missing file", std::nullopt, Section, "Selected Mode", "1", 10},
     {"missing key", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\n", Section, "Selected Mode", "1", 10},
     {"empty value", "[Glimmerkins ScreenSaver]\r\nSelected Mode=\r\n", Section, "Selected Mode", "1", 10},
     {"cut to buffer", "[Glimmerkins ScreenSaver]\r\nSelected Mode=1234567890\r\n", Section, "Selected Mode", "1", 10},
@@ -83,21 +94,32 @@ const ReadCase ReadCases[] = {
     {"section twice", "[Glimmerkins ScreenSaver]\r\na=1\r\n[Other]\r\n[Glimmerkins ScreenSaver]\r\nSelected Mode=2\r\n",
      Section, "Selected Mode", "1", 10},
     {"blanks in section line", "[ Glimmerkins ScreenSaver ]\r\nSelected Mode=2\r\n", Section, "Selected Mode", "1", 10},
-    {"default with blanks", nullptr, Section, "Selected Mode", "  1  ", 10},
+    {"default with blanks", std::nullopt, Section, "Selected Mode", "  1  ", 10},
     {"size one", "[Glimmerkins ScreenSaver]\r\nSelected Mode=2\r\n", Section, "Selected Mode", "1", 1},
     {"key list", "[Glimmerkins ScreenSaver]\r\nA=1\r\nB=2\r\n", Section, nullptr, "", 10},
     {"section list", "[S1]\r\n[S2]\r\n", nullptr, nullptr, "", 10},
     {"no equals sign", "[Glimmerkins ScreenSaver]\r\nSelected Mode\r\n", Section, "Selected Mode", "1", 10},
     {"value with equals", "[Glimmerkins ScreenSaver]\r\nSelected Mode=2=3\r\n", Section, "Selected Mode", "1", 10},
     {"NUL byte", NulContent, Section, "Selected Mode", "1", 10},
+    {"CR only", "[T]\rk=9\r[S]\rk=1\rj=2\r", "S", "j", "d", 10},
+    {"CR, LF and CRLF", "[T]\r\nk=9\n[S]\rk=1\nj=2\r\n", "S", "k", "d", 10},
+    {"sections of mixed ends", "[T]\r\nk=9\n[S]\rk=1\nj=2\r\n", nullptr, nullptr, "", 10},
+    {"section without ]", "[S\r\nk=1\r\n", "S", "k", "d", 10},
+    {"section to the last ]", "[S]x]\r\nk=1\r\n", "S]x", "k", "d", 10},
+    {"sections given twice", "[S]\r\nk=1\r\n[T]\r\n[s]\r\nj=2\r\n", nullptr, nullptr, "", 20},
+    {"keys given twice", "[S]\r\nk=1\r\nj=2\r\nK=3\r\n", "S", nullptr, "", 20},
+    {"blank lines", "\r\n\r\n[S]\r\n\r\nk=1\r\n\r\n", "S", "k", "d", 10},
+    {"UTF-8 mark", "\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\xE2\x82\xAC\r\n", "S", "k", "d", 10},
+    {"UTF-16 mark", Utf16("[S]\r\nk=\xE9\r\n"), "S", "k", "d", 10},
+    {"UTF-16 big-endian mark", Utf16("[S]\r\nk=7\r\n", true), "S", "k", "d", 10},
+    {"UTF-16 without mark", Utf16("[S]\r\nk=7\r\n").substr(2), "S", "k", "d", 10},
 };
 
 void ProbeReads() {
     for (const ReadCase& c : ReadCases) {
         std::remove(PathOf("probe.ini").c_str());
-        if (c.content != nullptr) {
-            Put("probe.ini",
-                c.content == NulContent ? std::string(NulContent, sizeof NulContent - 1) : std::string(c.content));
+        if (c.content) {
+            Put("probe.ini", *c.content);
         }
         const std::string file = PathOf("probe.ini");
         char buffer[64];
@@ -127,14 +149,14 @@ struct WriteCase {
     // note, not held to equality.
     bool variant;
     const char* label;
-    const char* content;
+    std::optional<std::string> content;
     const char* section;
     const char* key;
     const char* value;
 };
 
 const WriteCase WriteCases[] = {
-    {false, "new file", nullptr, Section, "Redraw Speed", "7"},
+    {false, "new file", std::nullopt, Section, "Redraw Speed", "7"},
     {false, "replace", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\nSelected Mode=2\r\n", Section, "Redraw Speed",
      "7"},
     {false, "add key", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\n", Section, "Selected Mode", "2"},
@@ -146,22 +168,56 @@ const WriteCase WriteCases[] = {
      "7"},
     {true, "section before other", "[Glimmerkins ScreenSaver]\r\na=1\r\n\r\n[Other]\r\nb=2\r\n", Section,
      "Selected Mode", "2"},
-    {true, "value with blanks", nullptr, Section, "Selected Mode", "  2  "},
+    {true, "value with blanks", std::nullopt, Section, "Selected Mode", "  2  "},
     {false, "delete key", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\nSelected Mode=2\r\n", Section, "Redraw Speed",
      nullptr},
     {false, "empty value", "[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\n", Section, "Redraw Speed", ""},
+    {true, "CR file", "[S]\rk=1\r", "S", "j", "2"},
+    {false, "section without ]", "[S\r\nk=1\r\n", "S", "k", "5"},
+    {true, "key twice, deleted", "[S]\r\nk=1\r\nk=2\r\n", "S", "k", nullptr},
+    {false, "key twice, replaced", "[S]\r\nk=1\r\nk=2\r\n", "S", "k", "5"},
+    {false, "UTF-8 mark, replaced", "\xEF\xBB\xBF[S]\r\nk=1\r\nj=\xC3\xA9\r\n", "S", "k", "5"},
+    {false, "UTF-8 mark, added", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "n", "\xE9"},
+    {false, "UTF-16 mark, replaced", Utf16("[S]\r\nk=1\r\nj=\xE9\r\n"), "S", "k", "5"},
+    {false, "UTF-16 mark, added", Utf16("[S]\r\nk=1\r\n"), "S", "n", "\xE9"},
+    {false, "UTF-16 mark, new section", Utf16("[S]\r\nk=1\r\n"), "N", "x", "7"},
+    {false, "UTF-16 mark, deleted", Utf16("[S]\r\nk=1\r\nj=2\r\n"), "S", "k", nullptr},
+    {false, "UTF-16 other character", Utf16("[S]\r\ng=") + "\xB1\x03" + Utf16("\r\n").substr(2), "S", "k", "5"},
+    {false, "UTF-16 big-endian mark", Utf16("[S]\r\nk=1\r\n", true), "S", "k", "5"},
 };
 
 void ProbeWrites() {
     for (const WriteCase& c : WriteCases) {
         std::remove(PathOf("probe.ini").c_str());
-        if (c.content != nullptr) {
-            Put("probe.ini", c.content);
+        if (c.content) {
+            Put("probe.ini", *c.content);
         }
         const BOOL done = WritePrivateProfileStringA(c.section, c.key, c.value, PathOf("probe.ini").c_str());
         std::printf("%swrite %-22s -> %d [%s]\n", c.variant ? "note " : "", c.label, done != 0,
                     Visible(Get("probe.ini")).c_str());
     }
+}
+
+// Writes that cannot be done: the answer and the reason the platform gives.
+void ProbeRefusedWrites() {
+    std::filesystem::create_directory(PathOf("directory.ini"));
+    SetLastError(0);
+    BOOL done = WritePrivateProfileStringA("S", "k", "1", PathOf("directory.ini").c_str());
+    std::printf("refused directory -> %d error %lu\n", done != 0, static_cast<unsigned long>(GetLastError()));
+    std::filesystem::remove(PathOf("directory.ini"));
+    SetLastError(0);
+    done = WritePrivateProfileStringA("S", "k", "1", PathOf("no folder/probe.ini").c_str());
+    std::printf("refused missing folder -> %d error %lu\n", done != 0, static_cast<unsigned long>(GetLastError()));
+    // Wine replaces a read-only file; the platform and the stand-in refuse.
+    Put("probe.ini", "[S]\r\nk=1\r\n");
+    std::filesystem::permissions(PathOf("probe.ini"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    SetLastError(0);
+    done = WritePrivateProfileStringA("S", "k", "2", PathOf("probe.ini").c_str());
+    std::printf("note refused read-only -> %d error %lu [%s]\n", done != 0,
+                static_cast<unsigned long>(done ? 0 : GetLastError()), Visible(Get("probe.ini")).c_str());
+    std::filesystem::permissions(PathOf("probe.ini"), std::filesystem::perms::owner_all);
 }
 
 }  // namespace
@@ -175,6 +231,7 @@ int main(int argc, char** argv) {
     ProbeReads();
     ProbeIntegers();
     ProbeWrites();
+    ProbeRefusedWrites();
     std::remove(PathOf("probe.ini").c_str());
     return 0;
 }
