@@ -445,6 +445,55 @@ check_dialog "mode and speed" "$scr" "$linux_saver" \
   'choose 1021 2\nscroll 1001 lineright\nscroll 1001 lineright\nscroll 1001 pageleft\npress 1002\n' \
   dialog_clicks_mode_and_speed
 
+echo "== Settings that cannot be saved"
+# A folder where the settings file should be: OK says so in a message box captioned with the
+# saver's name, the dialog stays open, and Cancel then ends it with 0, as on the stand-in.
+rm -rf "$windows_dir/vezodov.ini"
+mkdir "$windows_dir/vezodov.ini"
+status_file="$work/unsaved-status"
+rm -f "$status_file"
+(
+  set +e
+  timeout 90 wine "$scr" /c >/dev/null 2>&1
+  echo $? >"$status_file"
+) &
+runner=$!
+if find_dialog; then
+  sleep 0.5
+  click_at_units 28 112 # OK
+  box=""
+  for _ in $(seq 50); do
+    box=$(xdotool search --name '^Glimmerkins$' 2>/dev/null | head -n 1) || true
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  xdotool key Return
+  sleep 0.4
+  click_at_units 122 112 # Cancel
+fi
+for _ in $(seq 100); do
+  [ -f "$status_file" ] && break
+  sleep 0.1
+done
+wait "$runner" 2>/dev/null || true
+wine_status=$(cat "$status_file" 2>/dev/null || echo none)
+unsaved_home="$work/unsaved-home"
+mkdir -p "$unsaved_home/vezodov.ini"
+printf 'press 1002\npress 1\npress 1003\n' >"$work/unsaved-script"
+set +e
+GLIMMERKINS_HOME="$unsaved_home" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
+  GLIMMERKINS_SCRIPT="$work/unsaved-script" timeout 60 "$linux_saver" /c >/dev/null 2>&1
+standin_status=$?
+set -e
+if [ -z "$box" ]; then
+  fail "settings that cannot be saved: no message box under Wine"
+elif [ "$wine_status" != 0 ] || [ "$standin_status" != 0 ] || [ ! -d "$windows_dir/vezodov.ini" ]; then
+  fail "settings that cannot be saved: Wine ended with $wine_status, the stand-in with $standin_status"
+else
+  pass "settings that cannot be saved: a message box on both, the dialog stays, Cancel ends it with 0"
+fi
+rm -rf "$windows_dir/vezodov.ini"
+
 echo "== Add-on picture library"
 addon_dir="$work/addon"
 mkdir -p "$addon_dir/pictures"
