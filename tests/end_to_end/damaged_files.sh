@@ -67,6 +67,22 @@ else
   fail "settings, a dangling link: status $status, $(ls -l "$home" "$home/real")"
 fi
 
+# A settings file saved as UTF-16 with its mark is read (speed 3 shown and kept) and written
+# back as UTF-16, the user's other line untouched.
+home="$work/save-utf16"
+mkdir -p "$home"
+printf '; m\xE9\r\n[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\n' | iconv -f LATIN1 -t UTF-16LE |
+  { printf '\xFF\xFE'; cat; } >"$home/vezodov.ini"
+GLIMMERKINS_DISPLAY=headless GLIMMERKINS_HOME=$home GLIMMERKINS_SCRIPT=$work/ok.script "$executable" /c
+status=$?
+expected=$(printf '; m\xE9\r\n[Glimmerkins ScreenSaver]\r\nRedraw Speed=3\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n' |
+  iconv -f LATIN1 -t UTF-16LE | { printf '\xFF\xFE'; cat; } | od -An -tx1)
+if [ "$status" -eq 1 ] && [ "$(od -An -tx1 "$home/vezodov.ini")" == "$expected" ]; then
+  echo "probe: settings, UTF-16 with its mark: read, and written back as UTF-16, status 1"
+else
+  fail "settings, UTF-16: status $status, file $(od -c "$home/vezodov.ini" | head -5)"
+fi
+
 # start CASE SETUP WANT-STATUS WANT-TEXT: a Windows 95 family saver, a key, then wait.
 start() {
   local label=$1 setup=$2 want=$3 text=$4
