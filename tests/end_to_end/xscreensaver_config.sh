@@ -55,12 +55,15 @@ count=0
 while read -r line; do
   count=$((count + 1))
   # With --help the program only checks the flags: 0 when every one is known and its value
-  # is in range, 255 with the reason otherwise.
-  # shellcheck disable=SC2086
-  if ! "$executable" $line --help >/dev/null 2>"$work/err"; then
-    echo "FAIL: xscreensaver would run \"glimmerkins $line\", which the program refuses: $(cat "$work/err")"
-    failures=$((failures + 1))
-  fi
+  # is in range, 255 with the reason otherwise. The daemon runs the line as it is; the
+  # settings program's preview adds the window it made.
+  for run in "$line" "$line --window-id 0xA00747"; do
+    # shellcheck disable=SC2086
+    if ! "$executable" $run --help >/dev/null 2>"$work/err"; then
+      echo "FAIL: xscreensaver would run \"glimmerkins $run\", which the program refuses: $(cat "$work/err")"
+      failures=$((failures + 1))
+    fi
+  done
 done <"$work/lines"
 [ "$count" -ge 8 ] || { echo "FAIL: only $count command lines came out of the panel"; exit 1; }
 [ "$failures" -eq 0 ] && echo "xscreensaver_config: $count command lines accepted"

@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DoorCase{{"-root"}, "0x2a00007", GoesOn, {"/p", "44040199"}, InWindow, {}, nullptr},
                     DoorCase{{"-root"}, "", GoesOn, {}, PreviewPlace::DisplayRoot, {}, nullptr},
                     DoorCase{{"--root"}, nullptr, GoesOn, {}, PreviewPlace::DisplayRoot, {}, nullptr},
+                    // A window the host names outright wins over -root, as xscreensaver's preview passes both.
+                    DoorCase{{"-root", "-window-id", "0x10"}, "0x20", GoesOn, {"/p", "16"}, InWindow, {}, nullptr},
                     // Settings for the run, in any order and either spelling.
                     DoorCase{{"-root", "-mode", "3", "--speed=10", "-picture", "1"},
                              "77",
@@ -124,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DoorCase{{"-window-id", "0x100000000"}, nullptr, 255, {}, Switches, {}, "X window id"},
                     DoorCase{{"-window-id", "12ab"}, nullptr, 255, {}, Switches, {}, "X window id"},
                     DoorCase{{"-root"}, "0xZZ", 255, {}, Switches, {}, "XSCREENSAVER_WINDOW=0xZZ"},
-                    DoorCase{{"-root", "-window-id", "5"}, nullptr, 255, {}, Switches, {}, "give one of them"},
+                    DoorCase{
+                        {"-window-id", "5", "-window-id", "6"}, nullptr, 255, {}, Switches, {}, "give one of them"},
                     DoorCase{{"-root", "/s"}, nullptr, 255, {}, Switches, {}, "cannot go with \"/s\""},
                     DoorCase{{"-mode", "4", "/s"}, nullptr, 255, {}, Switches, {}, "a mode from 1 to 3, not \"4\""},
                     DoorCase{{"-speed", "0", "/s"}, nullptr, 255, {}, Switches, {}, "a speed from 1 to 10"},

@@ -103,7 +103,7 @@ struct FlagsFound {
     bool version = false;
     std::optional<std::string> windowId;
     bool root = false;
-    int places = 0;  // -root and -window-id given, so that two of them can be refused
+    int places = 0;  // -root and -window-id given, so that two -window-id can be refused
     std::vector<SettingForRun> settings;
     std::vector<std::string> switchWords;
 };
@@ -262,6 +262,12 @@ FrontDoorPlan ReadFrontDoor(const std::vector<std::string>& arguments, const cha
     }
     plan.arguments = found.switchWords;
     plan.settings = found.settings;
+    // A host that names its window with -window-id means it over -root, which it may pass
+    // as well (xscreensaver's settings preview does).
+    if (found.windowId && found.root) {
+        found.root = false;
+        --found.places;
+    }
     if (found.places > 1) {
         return Refuse(plan, "-root and -window-id each name where to run; give one of them once");
     }
