@@ -65,9 +65,22 @@ as_user xscreensaver -no-splash -verbose >"$WORK/daemon.log" 2>&1 &
 DAEMON_PID=$!
 PIDS+=("$DAEMON_PID")
 daemon_up() { as_user xscreensaver-command -time >/dev/null 2>&1; }
-wait_until 20 "the xscreensaver daemon" daemon_up
+wait_until 60 "the xscreensaver daemon" daemon_up
 
-savers() { pgrep -u "$USER_NAME" -x glimmerkins || true; }
+# The glimmerkins processes under our daemon (the same user may run others elsewhere).
+savers() {
+  local parents=("$DAEMON_PID") children pid
+  while [ ${#parents[@]} -gt 0 ]; do
+    children=()
+    for pid in "${parents[@]}"; do
+      children+=($(pgrep -P "$pid" || true))
+    done
+    for pid in "${children[@]}"; do
+      [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != glimmerkins ] || echo "$pid"
+    done
+    parents=("${children[@]}")
+  done
+}
 saver_runs() { [ -n "$(savers)" ]; }
 no_saver_left() { [ -z "$(savers)" ]; }
 shows_saver() {
@@ -86,4 +99,5 @@ screenshot "$SHOTS/deactivated.png"
 
 as_user xscreensaver-command -exit >/dev/null 2>&1 || true
 wait_until 10 "the daemon to end" bash -c "! kill -0 $DAEMON_PID 2>/dev/null"
+cp "$WORK/daemon.log" "$SHOTS/daemon.log"
 echo "x11 xscreensaver: ok (as $USER_NAME; screenshots in $SHOTS)"
