@@ -61,11 +61,31 @@ cp "$WORK/headless.png" "$SHOTS/expected.png"
 as_user() {
   "${RUN_AS[@]}" env -i DISPLAY="$DISPLAY" HOME="$XSS_HOME" PATH="$WORK/bin:/usr/bin:/bin" "$@"
 }
-as_user xscreensaver -no-splash -verbose >"$WORK/daemon.log" 2>&1 &
-DAEMON_PID=$!
-PIDS+=("$DAEMON_PID")
 daemon_up() { as_user xscreensaver-command -time >/dev/null 2>&1; }
-wait_until 60 "the xscreensaver daemon" daemon_up
+# Now and then (seen about once in ten starts, more under load) the daemon stops for good
+# right after "running in process", before it looks at the X input devices; a fresh start
+# has always come up. So each start gets a bound, and a start that stalls is replaced.
+start_daemon() {
+  local attempt
+  for attempt in 1 2 3; do
+    as_user xscreensaver -no-splash -verbose >"$WORK/daemon.log" 2>&1 &
+    DAEMON_PID=$!
+    PIDS+=("$DAEMON_PID")
+    local deadline=$((SECONDS + 15 * ${GLIMMERKINS_TEST_TIME_SCALE:-1}))
+    until daemon_up; do
+      if ((SECONDS >= deadline)); then
+        echo "the xscreensaver daemon did not come up (start $attempt); starting it again" >&2
+        kill -KILL "$DAEMON_PID" 2>/dev/null || true
+        wait "$DAEMON_PID" 2>/dev/null || true
+        continue 2
+      fi
+      sleep 0.05
+    done
+    return 0
+  done
+  fail "the xscreensaver daemon did not come up in three starts"
+}
+start_daemon
 
 # The glimmerkins processes under our daemon (the same user may run others elsewhere).
 savers() {
