@@ -63,12 +63,14 @@ as_user() {
 }
 daemon_up() { as_user xscreensaver-command -time >/dev/null 2>&1; }
 # Now and then (seen about once in ten starts, more under load) the daemon stops for good
-# right after "running in process", before it looks at the X input devices; a fresh start
-# has always come up. So each start gets a bound, and a start that stalls is replaced.
+# right after "running in process", before it looks at the X input devices. So each start
+# gets a bound, and a start that stalls is ended and replaced by a fresh one.
 start_daemon() {
   local attempt
   for attempt in 1 2 3; do
-    as_user xscreensaver -no-splash -verbose >"$WORK/daemon.log" 2>&1 &
+    # A simple command, not the function: its process is the daemon itself, to be ended.
+    "${RUN_AS[@]}" env -i DISPLAY="$DISPLAY" HOME="$XSS_HOME" PATH="$WORK/bin:/usr/bin:/bin" \
+      xscreensaver -no-splash -verbose >"$WORK/daemon.log" 2>&1 &
     DAEMON_PID=$!
     PIDS+=("$DAEMON_PID")
     local deadline=$((SECONDS + 15 * ${GLIMMERKINS_TEST_TIME_SCALE:-1}))
