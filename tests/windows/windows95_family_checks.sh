@@ -74,6 +74,14 @@ move_pointer_far() {
   family_pointer=$((family_pointer + 1))
   xdotool mousemove $((200 + 150 * (family_pointer % 3))) $((150 + 100 * (family_pointer % 3)))
 }
+# A key pressed in the saver's window: with no window manager on the virtual screen the
+# focus is given to it first.
+press_key_in_saver() {
+  local window
+  window=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key space
+}
 # The saver's exit status once it has ended within SECONDS, else "running".
 family_saver_status() {
   local seconds="$1"
@@ -129,10 +137,10 @@ set_password_flag dword 1
 if ! start_family_saver "$scr"; then
   fail "95 family, flag set, no verifier: the saver's screen never showed"
 else
-  move_pointer_far
+  press_key_in_saver
   status=$(family_saver_status 10)
   if [ "$status" = 0 ]; then
-    pass "95 family, flag set, no verifier: a pointer movement ends the saver with 0"
+    pass "95 family, flag set, no verifier: a key ends the saver with 0"
   else
     fail "95 family, flag set, no verifier: the saver ended with $status"
   fi
