@@ -194,6 +194,7 @@ else
   move_pointer_far
   after_approval=$(family_saver_status 10)
   asks=$(grep -c '^asked window=visible ' "$work/verifier-asks.txt" 2>/dev/null || true)
+  asks=${asks:-0}
   ours_refused=$(standin_status /s 'wait 100\nkey 32\ntype x\nkey 13\nwait 250\n')
   ours_approved=$(standin_status /s 'wait 100\nkey 32\ntype x\nkey 13\nwait 250\nkey 32\nkey 13\n')
   if [ "$after_refusal" = running ] && [ "$after_approval" = 0 ] && [ "$asks" = 2 ] && [ "$ours_refused" = 124 ] &&
