@@ -95,6 +95,7 @@ int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize
 // Further dialog, static and scroll-bar messages and styles used by the stand-in's controls
 #define DM_SETDEFID (WM_USER + 1)
 #define BS_TYPEMASK 0x0000000FL
+#define BM_SETSTYLE 0x00F4
 #define SS_LEFTNOWORDWRAP 0x0000000CL
 #define CBS_SORT 0x0100L
 #define STM_SETIMAGE 0x0172

@@ -69,6 +69,10 @@ standin::DialogTemplate SampleTemplate() {
     return *standin::ParseDialogTemplate(bytes, error);
 }
 
+bool WearsDefaultFrame(HWND button) {
+    return (SendMessageA(button, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+}
+
 class DialogManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,12 +147,12 @@ TEST_F(DialogManagerTest, EnterPressesTheDefaultOrFocusedButtonAndEscapeSendsCan
     HWND dialog = Create();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(SendMessageA(dialog, DM_GETDEFID, 0, 0), MAKELONG(5, DC_HASDEFID));
-    EXPECT_TRUE(standin::IsDefaultButtonNow(GetDlgItem(dialog, 5)));
+    EXPECT_TRUE(WearsDefaultFrame(GetDlgItem(dialog, 5)));
 
     Key(dialog, VK_RETURN);  // from the edit: the default button
     Key(dialog, VK_TAB);     // onto button 3, which now takes the default frame
-    EXPECT_TRUE(standin::IsDefaultButtonNow(GetDlgItem(dialog, 3)));
-    EXPECT_FALSE(standin::IsDefaultButtonNow(GetDlgItem(dialog, 5)));
+    EXPECT_TRUE(WearsDefaultFrame(GetDlgItem(dialog, 3)));
+    EXPECT_FALSE(WearsDefaultFrame(GetDlgItem(dialog, 5)));
     Key(dialog, VK_RETURN);
     Key(dialog, VK_ESCAPE);
     SendMessageA(dialog, DM_SETDEFID, 6, 0);

@@ -29,10 +29,16 @@ void Click(HWND button) {
     }
 }
 
+// The default frame follows the button's own style, which the dialog manager switches as the
+// focus moves (BM_SETSTYLE); the focus alone does not draw it.
+bool HasDefaultStyle(HWND button) {
+    return (WindowStyle(button) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+}
+
 void PaintPushButton(HWND button, Surface& pixels, const ButtonState& state) {
     RECT box = look::SurfaceRect(pixels);
     look::Fill(pixels, box, look::Face);
-    if (IsDefaultButtonNow(button)) {
+    if (HasDefaultStyle(button)) {
         look::Frame(pixels, box, look::DarkShadow);
         box = look::Inset(box, 1);
     }
@@ -51,8 +57,9 @@ void PaintPushButton(HWND button, Surface& pixels, const ButtonState& state) {
     } else {
         look::DrawDisabledLabel(pixels, label, text, look::Align::Center);
     }
+    // The dotted rectangle lies just inside the raised edge, frame or no frame.
     if (FocusWindow() == button) {
-        look::FocusRect(pixels, look::Inset(box, 3));
+        look::FocusRect(pixels, look::Inset(box, 2));
     }
 }
 
@@ -170,7 +177,17 @@ LRESULT OnGetDialogCode(HWND button, ButtonState&, WPARAM, LPARAM) {
     if (IsGroupBoxWindow(button)) {
         return DLGC_STATIC;
     }
-    return DLGC_BUTTON | (IsDefaultButtonNow(button) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    return DLGC_BUTTON | (HasDefaultStyle(button) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+}
+
+// BM_SETSTYLE: only the button's type changes; other style bits in wParam are ignored.
+LRESULT OnSetStyle(HWND button, ButtonState&, WPARAM style, LPARAM redraw) {
+    const DWORD kept = WindowStyle(button) & ~static_cast<DWORD>(BS_TYPEMASK);
+    SetWindowStyleDirect(button, kept | (static_cast<DWORD>(style) & BS_TYPEMASK));
+    if (redraw != 0) {
+        Redraw(button);
+    }
+    return 0;
 }
 
 LRESULT OnSetText(HWND button, ButtonState&, WPARAM wParam, LPARAM lParam) {
@@ -192,20 +209,11 @@ constexpr ControlMessage<ButtonState> ButtonMessages[] = {
     {WM_KILLFOCUS, OnKillFocus},
     {BM_CLICK, OnClickMessage},
     {WM_GETDLGCODE, OnGetDialogCode},
+    {BM_SETSTYLE, OnSetStyle},
     {WM_SETTEXT, OnSetText},
 };
 
 }  // namespace
-
-bool IsDefaultButtonNow(HWND button) {
-    HWND dialog = GetParent(button);
-    HWND focused = FocusWindow();
-    if (focused != nullptr && GetParent(focused) == dialog && IsPushButton(focused)) {
-        return focused == button;
-    }
-    LRESULT defaultId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
-    return HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == static_cast<WORD>(WindowId(button));
-}
 
 void RegisterButtonClass() {
     RegisterSystemClass("BUTTON", ControlProcedure<ButtonState, ButtonMessages>, 0, nullptr);

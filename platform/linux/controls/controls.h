@@ -14,13 +14,8 @@ void RegisterControlClasses();
 bool IsClass(HWND window, const char* className);
 bool IsPushButton(HWND window);
 
-// Whether a push button draws the bold default frame now: the focused push button, or the
-// parent's default button (DM_GETDEFID) while no push button has the focus.
-bool IsDefaultButtonNow(HWND button);
-
 // Told whenever a control gains or loses the focus. The dialog manager listens: the dialog
-// remembers where the focus was, and its push buttons redraw, since the default frame moves
-// with the focus.
+// remembers where the focus was.
 using ControlFocusListener = void (*)(HWND control);
 void ListenToControlFocus(ControlFocusListener listener);
 

@@ -117,6 +117,7 @@ HWND CreateDialogWindow(const DialogWindowRequest& request, HWND owner, DLGPROC 
 
 HWND InitialiseDialog(HWND dialog, const std::vector<HWND>& controls, LPARAM initParam) {
     Dialogs().Find(dialog)->controls = controls;
+    TakeTemplateDefaultButtons(dialog);
     HWND first = FirstTabStop(dialog);
     LRESULT setFocus = SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
     if (!IsWindow(dialog)) {

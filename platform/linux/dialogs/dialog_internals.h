@@ -24,6 +24,9 @@ void SendCommand(HWND dialog, int id, HWND control);
 // DM_GETDEFID and DM_SETDEFID.
 LRESULT DefaultButtonId(HWND dialog);
 void SetDefaultButtonId(HWND dialog, WORD id);
+// Each BS_DEFPUSHBUTTON of a new dialog becomes its default in turn, in template order: the
+// last one keeps the default id and the frame, the earlier ones turn plain.
+void TakeTemplateDefaultButtons(HWND dialog);
 // The focus given to the dialog itself goes on to the control that last had it.
 void RestoreDialogFocus(HWND dialog);
 // The dialog is deactivated: it remembers which of its controls had the focus.

@@ -51,13 +51,60 @@ std::vector<HWND> TabStops(HWND dialog) {
     return stops;
 }
 
-// The default frame may have moved: every push button of the dialog draws itself again.
-void RepaintPushButtons(HWND dialog) {
+LRESULT DialogCode(HWND control) {
+    return control != nullptr ? SendMessageA(control, WM_GETDLGCODE, 0, 0) : 0;
+}
+
+bool AnswersAsPushButton(HWND control) {
+    return (DialogCode(control) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+bool ShowsDefaultFrame(HWND control) {
+    return (DialogCode(control) & DLGC_DEFPUSHBUTTON) != 0;
+}
+
+// The control named by the dialog's default id, or null when it has none.
+HWND DefaultIdControl(HWND dialog) {
+    const LRESULT defaultId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+    return HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) != 0 ? GetDlgItem(dialog, LOWORD(defaultId)) : nullptr;
+}
+
+// The button that wears the default frame now: the default id's control when it does, else
+// the first control that does.
+HWND ButtonShowingDefault(HWND dialog) {
+    HWND named = DefaultIdControl(dialog);
+    if (ShowsDefaultFrame(named)) {
+        return named;
+    }
     for (HWND control : DialogControls(dialog)) {
-        if (IsPushButton(control)) {
-            InvalidateWindow(control, false);
+        if (ShowsDefaultFrame(control)) {
+            return control;
         }
     }
+    return nullptr;
+}
+
+// The default frame moves to `button`: the one that wore it takes the plain style, and
+// `button`, when it is a push button, the default style.
+void MoveDefaultFrame(HWND dialog, HWND button) {
+    HWND wearer = ButtonShowingDefault(dialog);
+    if (wearer == button) {
+        return;
+    }
+    if (wearer != nullptr) {
+        SendMessageA(wearer, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
+    if (AnswersAsPushButton(button)) {
+        SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    }
+}
+
+// The dialog manager's own focus moves (Tab, arrows) carry the default frame along: onto a
+// push button that takes the focus, and back to the default id's button when the focus goes
+// anywhere else. A plain focus change (a click, SetFocus) leaves the frame where it is.
+void FocusControl(HWND dialog, HWND control) {
+    MoveDefaultFrame(dialog, AnswersAsPushButton(control) ? control : DefaultIdControl(dialog));
+    SetFocusWindow(control);
 }
 
 void MoveFocus(HWND dialog, HWND focused, int direction) {
@@ -74,7 +121,7 @@ void MoveFocus(HWND dialog, HWND focused, int direction) {
     } else {
         index = ((at - stops.begin()) + direction + count) % count;
     }
-    SetFocusWindow(stops[static_cast<std::size_t>(index)]);
+    FocusControl(dialog, stops[static_cast<std::size_t>(index)]);
 }
 
 // Arrows that the focused control does not want move the focus within its group: from a
@@ -109,13 +156,15 @@ void MoveFocusInGroup(HWND dialog, HWND focused, int direction) {
     }
     std::ptrdiff_t count = static_cast<std::ptrdiff_t>(group.size());
     std::ptrdiff_t next = ((self - group.begin()) + direction + count) % count;
-    SetFocusWindow(group[static_cast<std::size_t>(next)]);
+    FocusControl(dialog, group[static_cast<std::size_t>(next)]);
 }
 
+// Enter: a focused button that wears the default frame is pressed; otherwise the dialog's
+// default id (IDOK when it has none), whatever kind of control carries it, or none at all.
 void PressDefaultButton(HWND dialog, HWND focused, LRESULT code) {
     int id = IDOK;
     HWND button = nullptr;
-    if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0) {
+    if ((code & DLGC_DEFPUSHBUTTON) != 0) {
         button = focused;
         id = WindowId(focused);
     } else {
@@ -205,22 +254,29 @@ bool HandleDialogKey(HWND dialog, const MSG& msg) {
 
 LRESULT DefaultButtonId(HWND dialog) {
     DialogRecord* record = Dialogs().Find(dialog);
-    if (record != nullptr && record->hasDefaultId) {
-        return MAKELONG(record->defaultId, DC_HASDEFID);
-    }
-    for (HWND control : DialogControls(dialog)) {
-        if (IsClass(control, "BUTTON") && (WindowStyle(control) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-            return MAKELONG(WindowId(control), DC_HASDEFID);
-        }
-    }
-    return 0;
+    return record != nullptr && record->defaultId != 0 ? MAKELONG(record->defaultId, DC_HASDEFID) : 0;
 }
 
+// A new default id moves the default frame to its button, or off every button when no
+// control carries the id; a control that is no push button takes the id and leaves the
+// frame where it is.
 void SetDefaultButtonId(HWND dialog, WORD id) {
-    if (DialogRecord* record = Dialogs().Find(dialog)) {
-        record->hasDefaultId = true;
-        record->defaultId = id;
-        RepaintPushButtons(dialog);
+    DialogRecord* record = Dialogs().Find(dialog);
+    if (record == nullptr) {
+        return;
+    }
+    HWND control = id != 0 ? GetDlgItem(dialog, id) : nullptr;
+    if (control == nullptr || AnswersAsPushButton(control)) {
+        MoveDefaultFrame(dialog, control);
+    }
+    record->defaultId = id;
+}
+
+void TakeTemplateDefaultButtons(HWND dialog) {
+    for (HWND control : DialogControls(dialog)) {
+        if (ShowsDefaultFrame(control)) {
+            SetDefaultButtonId(dialog, static_cast<WORD>(WindowId(control)));
+        }
     }
 }
 
@@ -255,7 +311,6 @@ void NoteControlFocus(HWND control) {
     if (focused != nullptr && focused != dialog && IsInside(dialog, focused)) {
         Dialogs().Find(dialog)->lastFocus = focused;
     }
-    RepaintPushButtons(dialog);
 }
 
 }  // namespace standin

@@ -13,8 +13,7 @@ struct DialogRecord {
     DLGPROC procedure = nullptr;
     std::vector<HWND> controls;  // tab order
     HWND lastFocus = nullptr;
-    bool hasDefaultId = false;
-    WORD defaultId = 0;
+    WORD defaultId = IDOK;  // what DM_GETDEFID answers; 0 for none
     bool ended = false;
     INT_PTR result = 0;
 };

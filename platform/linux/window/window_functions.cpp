@@ -265,6 +265,11 @@ POINT ClientOriginOnScreen(HWND handle) {
 DWORD WindowStyle(HWND handle) {
     return Find(handle) ? Find(handle)->style : 0;
 }
+void SetWindowStyleDirect(HWND handle, DWORD style) {
+    if (Window* window = Find(handle)) {
+        window->style = style;
+    }
+}
 DWORD WindowExStyle(HWND handle) {
     return Find(handle) ? Find(handle)->exStyle : 0;
 }

@@ -44,6 +44,9 @@ POINT ClientOriginOnScreen(HWND window);
 
 // Attributes.
 DWORD WindowStyle(HWND window);
+// Changes the style bits a control keeps for itself (a button's type); the window's geometry and
+// visibility stay as they are.
+void SetWindowStyleDirect(HWND window, DWORD style);
 DWORD WindowExStyle(HWND window);
 int WindowId(HWND window);      // the menu argument of a child window
 HWND WindowOwner(HWND window);  // the owner of a top-level window
