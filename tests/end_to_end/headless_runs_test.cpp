@@ -27,9 +27,8 @@ struct Outcome {
 class HeadlessRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("glimmerkins-e2e-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::temp_directory_path() / ("glimmerkins-e2e-" + std::to_string(getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "home");
     }
@@ -51,9 +50,9 @@ protected:
         std::ofstream(scriptFile) << script;
         fs::path errors = folder_ / "stderr.txt";
         std::string command = "cd '" + folder_.string() + "' && env GLIMMERKINS_DISPLAY=headless:800x600 " +
-                              "GLIMMERKINS_HOME='" + Home().string() + "' GLIMMERKINS_SCRIPT='" +
-                              scriptFile.string() + "' " + extraEnvironment + " " GLIMMERKINS_EXECUTABLE " " +
-                              arguments + " 2>'" + errors.string() + "'";
+                              "GLIMMERKINS_HOME='" + Home().string() + "' GLIMMERKINS_SCRIPT='" + scriptFile.string() +
+                              "' " + extraEnvironment + " " GLIMMERKINS_EXECUTABLE " " + arguments + " 2>'" +
+                              errors.string() + "'";
         int raw = std::system(command.c_str());
         Outcome run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -76,7 +75,8 @@ protected:
 
 // One of the program's own pictures, as the program loads it.
 std::shared_ptr<standin::Surface> Picture(int id) {
-    HANDLE loaded = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    HANDLE loaded =
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     return standin::SurfaceOfBitmap(static_cast<HBITMAP>(loaded));
 }
 
@@ -125,11 +125,15 @@ constexpr int PreviewId = 109;
 
 TEST_F(HeadlessRun, FullScreenShowsTheBannerThenFramesAndEndsOnAPointerMove) {
     Outcome run = Start("/s",
-                    "wait 1200\n"
-                    "shot " + Shot("first").string() + "\n"
-                    "wait 14400\n"
-                    "shot " + Shot("cycle").string() + "\n"
-                    "move 3 2\n");
+                        "wait 1200\n"
+                        "shot " +
+                            Shot("first").string() +
+                            "\n"
+                            "wait 14400\n"
+                            "shot " +
+                            Shot("cycle").string() +
+                            "\n"
+                            "move 3 2\n");
     EXPECT_EQ(run.status, 0) << run.errors;
 
     auto banner = Picture(BannerId);
@@ -168,6 +172,26 @@ TEST_F(HeadlessRun, ASmallPreviewShowsThePreviewPictureAloneAndIgnoresInput) {
     EXPECT_TRUE(Shows(shot, *preview, 0, 0, 0, 0, 152, 112));
 }
 
+// A preview whose host grows past 200 pixels is erased at its new size after the paint that
+// still drew the preview picture, then shows the banner and animates.
+TEST_F(HeadlessRun, APreviewThatGrowsWideStartsAnimating) {
+    Outcome run = Start("/p 4660", "host 4660 150 110\nwait 500\nresize 4660 400 300\nwait 100\nshot " +
+                                       Shot("grown").string() + "\nwait 1200\nshot " + Shot("ticked").string() + "\n");
+    EXPECT_EQ(run.status, 124) << run.errors;
+    auto banner = Picture(BannerId);
+    standin::Surface grown = ReadShot(Shot("grown"));
+    EXPECT_TRUE(Shows(grown, *banner, 36, 110, 0, 0, 330, 82)) << "the banner at the new size's centre";
+    EXPECT_EQ(grown.PixelXrgb(10, 10), 0u) << "the preview picture is gone";
+    standin::Surface ticked = ReadShot(Shot("ticked"));
+    bool changed = false;
+    for (int y = 0; y < 300 && !changed; ++y) {
+        for (int x = 0; x < 400 && !changed; ++x) {
+            changed = ticked.PixelXrgb(x, y) != grown.PixelXrgb(x, y);
+        }
+    }
+    EXPECT_TRUE(changed) << "a tick drew";
+}
+
 TEST_F(HeadlessRun, APreviewOfAMissingWindowIsRefused) {
     Outcome run = Start("/p 4661", "host 4660 152 112\n");
     EXPECT_EQ(run.status, 255);
@@ -188,9 +212,10 @@ TEST_F(HeadlessRun, APasswordSetWithTheChangerGuardsTheSaverOnTheWindows95Family
     EXPECT_EQ(fs::status(Home() / "registry.reg").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 
-    Outcome wrong = Start("/s", "wait 1300\nkey 32\nwait 10\nshot " + Shot("prompt").string() +
-                                "\ntype wrong\nkey 13\nwait 250\nshot " + Shot("after").string() + "\n",
-                      platform95);
+    Outcome wrong = Start("/s",
+                          "wait 1300\nkey 32\nwait 10\nshot " + Shot("prompt").string() +
+                              "\ntype wrong\nkey 13\nwait 250\nshot " + Shot("after").string() + "\n",
+                          platform95);
     EXPECT_EQ(wrong.status, 124) << "a wrong password keeps the saver running: " << wrong.errors;
     auto banner = Picture(BannerId);
     standin::Surface prompt = ReadShot(Shot("prompt"));
@@ -199,8 +224,8 @@ TEST_F(HeadlessRun, APasswordSetWithTheChangerGuardsTheSaverOnTheWindows95Family
     standin::Surface after = ReadShot(Shot("after"));
     EXPECT_TRUE(BlackOutside(after, {{236, 260, 566, 342}, {41, 227, 201, 347}})) << "the prompt is gone";
 
-    Outcome right = Start("/s", "wait 1300\nkey 32\ntype wrong\nkey 13\nwait 250\nkey 32\ntype open sesame\nkey 13\n",
-                      platform95);
+    Outcome right =
+        Start("/s", "wait 1300\nkey 32\ntype wrong\nkey 13\nwait 250\nkey 32\ntype open sesame\nkey 13\n", platform95);
     EXPECT_EQ(right.status, 0) << right.errors;
 
     Outcome unprotected = Start("/s", "wait 100\nkey 32\n", platform95);

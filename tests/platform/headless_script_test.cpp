@@ -71,12 +71,20 @@ TEST(HeadlessScript, RefusesMalformedLinesWithTheirNumber) {
         {"host 5 10 99999\n", 1},
         {"deactivate now\n", 1},
         {"move 1\n", 1},
+        {"resize 5 20 20\n", 1},
+        {"host 5 10 10\nresize 6 20 20\n", 2},
+        {"host 5 10 10\nresize 5 20\n", 2},
+        {"host 5 10 10\nresize 5 20 99999\n", 2},
     };
     for (const Case& c : cases) {
         auto parsed = ParseScript(c.script);
         EXPECT_NE(parsed.error, "") << c.script;
         EXPECT_EQ(parsed.errorLine, c.line) << c.script;
     }
+    auto resized = ParseScript("host 5 10 10\nwait 1\nresize 5 400 300\n");
+    ASSERT_EQ(resized.error, "") << "a host window may be resized at any time";
+    EXPECT_EQ(resized.commands[2].verb, Verb::Resize);
+    EXPECT_EQ(resized.commands[2].third, 300);
     std::string withNul("wait 1\0 2\n", 10);
     EXPECT_NE(ParseScript(withNul).error, "");
 }

@@ -1,6 +1,8 @@
 // The window manager's behaviours that the saver relies on, each checked once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "platform/linux/drawing/gdi_objects.h"
 #include "platform/linux/testing/test_support.h"
+#include "platform/linux/window/window_internals.h"
 #include "platform/platform.h"
 
 namespace {
@@ -278,8 +281,8 @@ TEST_F(WindowManager, AnOwnSurfaceIsTheSameOnEveryGetAndOutlivesRelease) {
 }
 
 TEST_F(WindowManager, FindsTopLevelWindowsByClassAndTitleButNotChildren) {
-    HWND top = CreateWindowExA(0, "Recording", "Screen Saver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                               nullptr);
+    HWND top =
+        CreateWindowExA(0, "Recording", "Screen Saver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     CreateWindowExA(0, "Recording", "Preview", WS_CHILD, 0, 0, 1, 1, top, nullptr, nullptr, nullptr);
     EXPECT_EQ(FindWindowA("recording", "Screen Saver"), top);
     EXPECT_EQ(FindWindowA("Recording", "Preview"), nullptr);
@@ -301,6 +304,56 @@ TEST_F(WindowManager, OtherProgramsWindowsServeAsParents) {
 
     support::RemoveForeignWindow(host);
     EXPECT_FALSE(IsWindow(child)) << "a window goes with its parent";
+}
+
+// What a size change brings, in order, as the platform does it: a shown top-level window is
+// erased inside the move, before WM_SIZE, and painted from the loop; a child of another
+// program's window (a preview whose host resized) gets WM_SIZE and its paint, which erases
+// it. A paint that leaves the window invalid is followed by the erase it still owes.
+TEST_F(WindowManager, ASizeChangeErasesTheWayThePlatformOrdersIt) {
+    HWND host = reinterpret_cast<HWND>(std::uintptr_t{4660});
+    support::AddForeignWindow(host, 150, 110);
+    struct Case {
+        const char* name;
+        bool preview;
+        bool validates;
+        std::vector<UINT> moving;  // during the move
+        std::vector<UINT> after;   // from the loop afterwards, the first few
+    } cases[] = {
+        {"top-level", false, true, {WM_ERASEBKGND, WM_SIZE}, {WM_PAINT}},
+        {"preview", true, true, {WM_SIZE}, {WM_PAINT, WM_ERASEBKGND}},
+        {"preview that leaves its paint", true, false, {WM_SIZE}, {WM_PAINT, WM_ERASEBKGND, WM_PAINT, WM_PAINT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = c.preview ? CreateWindowExA(0, "Recording", "Preview", WS_CHILD | WS_VISIBLE, 0, 0, 150, 110,
+                                                  host, nullptr, nullptr, nullptr)
+                                : TopLevel();
+        ASSERT_NE(window, nullptr);
+        support::DispatchPending();
+        seen.clear();
+        validateOnPaint = c.validates;
+        if (c.preview) {
+            support::ResizeForeignWindow(host, 400, 300);
+        } else {
+            standin::MoveWindowTo(window, 0, 0, 400, 300);
+        }
+        EXPECT_EQ(MessagesOf(window), c.moving);
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_EQ(client.right, 400);
+        EXPECT_EQ(client.bottom, 300);
+        seen.clear();
+        for (std::size_t turn = 0; turn < c.after.size() && seen.size() < c.after.size(); ++turn) {
+            support::AdvanceClock(20);
+        }
+        std::vector<UINT> after = MessagesOf(window);
+        after.resize(std::min(after.size(), c.after.size()));
+        EXPECT_EQ(after, c.after);
+        validateOnPaint = true;
+        DestroyWindow(window);
+        support::DispatchPending();
+    }
 }
 
 TEST_F(WindowManager, InputGoesToTheWindowThatShouldGetIt) {

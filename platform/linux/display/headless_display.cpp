@@ -97,6 +97,11 @@ void HeadlessDisplay::Execute(const ScriptCommand& command) {
         case Verb::Clock:
         case Verb::Host:
             break;  // taken before the program started
+        case Verb::Resize:
+            ResizeForeignWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(command.first)),
+                                static_cast<int>(command.second), static_cast<int>(command.third));
+            inputArrived_ = true;
+            break;
         case Verb::Wait:
             waitEnd_ = clock_.Now() + static_cast<std::uint64_t>(command.first);
             break;
@@ -206,6 +211,19 @@ bool HeadlessDisplay::PostToForeignWindow(HWND window, UINT message, WPARAM wPar
 
 void HeadlessDisplay::AddForeignWindow(HWND window, int width, int height) {
     foreign_[reinterpret_cast<std::uintptr_t>(window)] = ForeignWindow{width, height, {}};
+}
+
+void HeadlessDisplay::ResizeForeignWindow(HWND window, int width, int height) {
+    auto found = foreign_.find(reinterpret_cast<std::uintptr_t>(window));
+    if (found == foreign_.end()) {
+        return;
+    }
+    found->second.width = width;
+    found->second.height = height;
+    // Our windows inside it fill it, as a preview follows its host on X11.
+    for (HWND child : ChildrenOf(window)) {
+        InjectPlacement(child, RECT{0, 0, width, height});
+    }
 }
 
 void HeadlessDisplay::RemoveForeignWindow(HWND window) {

@@ -28,6 +28,8 @@ public:
 
     // Windows of other programs, as the script's `host` lines or tests make them.
     void AddForeignWindow(HWND window, int width, int height);
+    // Another program resized its window: the windows of ours inside it are made to fill it.
+    void ResizeForeignWindow(HWND window, int width, int height);
     void RemoveForeignWindow(HWND window);
     std::vector<MSG> ForeignWindowMessages(HWND window) const;
     // The screen as a shot shows it.

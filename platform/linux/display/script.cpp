@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <set>
 #include <sstream>
 
 namespace standin {
@@ -70,8 +71,8 @@ struct LineParser {
     bool Count(std::size_t minimum, std::size_t maximum) {
         if (words.size() - 1 < minimum || words.size() - 1 > maximum) {
             error = "'" + words[0] + "' takes " +
-                    (minimum == maximum ? std::to_string(minimum) : std::to_string(minimum) + " or " +
-                                                                        std::to_string(maximum)) +
+                    (minimum == maximum ? std::to_string(minimum)
+                                        : std::to_string(minimum) + " or " + std::to_string(maximum)) +
                     " argument" + (maximum == 1 ? "" : "s");
             return false;
         }
@@ -116,6 +117,11 @@ bool ParseLine(const std::string& line, const std::vector<std::string>& words, S
     }
     if (verb == "host") {
         command.verb = Verb::Host;
+        return p.Count(3, 3) && p.Number(1, 1, Uint32Max, command.first) && p.Number(2, 0, 16384, command.second) &&
+               p.Number(3, 0, 16384, command.third);
+    }
+    if (verb == "resize") {
+        command.verb = Verb::Resize;
         return p.Count(3, 3) && p.Number(1, 1, Uint32Max, command.first) && p.Number(2, 0, 16384, command.second) &&
                p.Number(3, 0, 16384, command.third);
     }
@@ -208,6 +214,7 @@ ParsedScript ParseScript(const std::string& content) {
     std::string line;
     int number = 0;
     bool setupDone = false;
+    std::set<std::int64_t> hosts;
     while (std::getline(stream, line)) {
         ++number;
         if (line.find('\0') != std::string::npos) {
@@ -222,6 +229,14 @@ ParsedScript ParseScript(const std::string& content) {
         ScriptCommand command;
         command.line = number;
         if (!ParseLine(line, words, command, parsed.error)) {
+            parsed.errorLine = number;
+            return parsed;
+        }
+        if (command.verb == Verb::Host) {
+            hosts.insert(command.first);
+        }
+        if (command.verb == Verb::Resize && hosts.count(command.first) == 0) {
+            parsed.error = "'resize' names no window a 'host' line made";
             parsed.errorLine = number;
             return parsed;
         }

@@ -6,21 +6,36 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/window/input.h"
 #include "platform/linux/display/script_actions.h"
+#include "platform/linux/window/input.h"
 
 namespace standin {
 
 struct ScriptCommand {
-    enum class Verb { Clock, Host, Wait, Move, MoveTo, Key, Button, Deactivate, Press, Choose, Scroll, Type, Shot };
+    enum class Verb {
+        Clock,
+        Host,
+        Resize,
+        Wait,
+        Move,
+        MoveTo,
+        Key,
+        Button,
+        Deactivate,
+        Press,
+        Choose,
+        Scroll,
+        Type,
+        Shot
+    };
     Verb verb = Verb::Wait;
     int line = 0;
-    std::int64_t first = 0;   // the command's numbers, in the order written
+    std::int64_t first = 0;  // the command's numbers, in the order written
     std::int64_t second = 0;
     std::int64_t third = 0;
     MouseButton button = MouseButton::Left;
     ScrollAction scroll = ScrollAction::LineLeft;
-    std::string text;         // type: the text; shot: the file
+    std::string text;  // type: the text; shot: the file
 };
 
 struct ParsedScript {

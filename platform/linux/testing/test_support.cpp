@@ -105,6 +105,9 @@ bool PaintPending(HWND window) {
 void AddForeignWindow(HWND window, int width, int height) {
     Headless().AddForeignWindow(window, width, height);
 }
+void ResizeForeignWindow(HWND window, int width, int height) {
+    Headless().ResizeForeignWindow(window, width, height);
+}
 void RemoveForeignWindow(HWND window) {
     Headless().RemoveForeignWindow(window);
 }

@@ -6,9 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/linux/window/display.h"
-
 #include "platform/linux/drawing/surface.h"
+#include "platform/linux/window/display.h"
 #include "platform/platform.h"
 
 namespace standin::testing {
@@ -40,6 +39,7 @@ bool TakeQuit(int& exitCode);
 bool PaintPending(HWND window);
 
 void AddForeignWindow(HWND window, int width, int height);
+void ResizeForeignWindow(HWND window, int width, int height);  // as the script's `resize`
 void RemoveForeignWindow(HWND window);
 std::vector<MSG> ForeignWindowMessages(HWND window);
 

@@ -42,6 +42,24 @@ Window* PaintDue(HWND windowFilter, std::uint64_t now) {
     return nullptr;
 }
 
+// After a window's procedure has had WM_PAINT: a window it left invalid with its erase still
+// owed is erased now, as the platform does, so that the next paint finds it measured; and its
+// paint comes again only after a pause, so that a window that never validates does not spin.
+void FinishPaintMessage(HWND handle) {
+    Window* painted = WindowManager().windows.Find(handle);
+    if (painted != nullptr && painted->needsPaint && painted->needsErase) {
+        painted->needsErase = false;
+        HDC surface = GetDC(handle);
+        SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(surface), 0);
+        ReleaseDC(handle, surface);
+        painted = WindowManager().windows.Find(handle);
+    }
+    if (painted != nullptr && painted->needsPaint) {
+        painted->paintRetryAt = SystemClock().Now() + PaintRetryInterval;
+    }
+    CurrentDisplay().WindowChanged(handle);
+}
+
 }  // namespace
 
 std::optional<MSG> TakeMessage(const MessageFilter& filter, bool remove) {
@@ -198,11 +216,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     }
     LRESULT result = target->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_PAINT) {
-        if (standin::Window* painted = standin::WindowManager().windows.Find(msg->hwnd);
-            painted != nullptr && painted->needsPaint) {
-            painted->paintRetryAt = standin::SystemClock().Now() + standin::PaintRetryInterval;
-        }
-        standin::CurrentDisplay().WindowChanged(msg->hwnd);
+        standin::FinishPaintMessage(msg->hwnd);
     }
     return result;
 }

@@ -244,7 +244,23 @@ void MoveWindowTo(HWND handle, int x, int y, int width, int height) {
     if (resized) {
         window->pixels->Resize(std::max(window->ClientWidth(), 0), std::max(window->ClientHeight(), 0));
         InvalidateWindow(handle, true);
+        // A shown top-level window is erased inside the move, before WM_SIZE; a child (a
+        // preview in another program's window too) keeps the erase for its paint.
+        if (!window->IsChild() && window->visible) {
+            window->needsErase = false;
+            HDC surface = GetDC(handle);
+            Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(surface), 0);
+            ReleaseDC(handle, surface);
+            window = Find(handle);
+            if (window == nullptr) {
+                return;
+            }
+        }
         Send(window, WM_SIZE, 0, MAKELPARAM(window->ClientWidth(), window->ClientHeight()));
+        window = Find(handle);
+        if (window == nullptr) {
+            return;
+        }
     }
     Notify(window);
 }
