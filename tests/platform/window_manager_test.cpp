@@ -11,6 +11,7 @@
 
 #include "platform/linux/drawing/gdi_objects.h"
 #include "platform/linux/testing/test_support.h"
+#include "platform/linux/window/display_view.h"
 #include "platform/linux/window/window_internals.h"
 #include "platform/platform.h"
 
@@ -353,6 +354,44 @@ TEST_F(WindowManager, ASizeChangeErasesTheWayThePlatformOrdersIt) {
         validateOnPaint = true;
         DestroyWindow(window);
         support::DispatchPending();
+    }
+}
+
+// Raising or activating a window keeps the windows it owns above it: the password prompt
+// over the full-screen saver, a dialog over the window that opened it.
+TEST_F(WindowManager, OwnedWindowsStayAboveTheirOwnerWhenItIsRaised) {
+    HWND saver = CreateWindowExA(WS_EX_TOPMOST, "Recording", "Screen Saver", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND prompt = CreateWindowExA(0, "Recording", "prompt", WS_POPUP | WS_VISIBLE, 10, 10, 100, 50, saver, nullptr,
+                                  nullptr, nullptr);
+    HWND owner = TopLevel();
+    HWND dialog = CreateWindowExA(0, "Recording", "dialog", WS_POPUP | WS_VISIBLE, 20, 20, 100, 50, owner, nullptr,
+                                  nullptr, nullptr);
+    HWND other = TopLevel();
+    ASSERT_TRUE(saver && prompt && owner && dialog && other);
+    auto above = [](HWND upper, HWND lower) {
+        std::vector<HWND> order = standin::TopLevelWindowsBottomFirst();
+        auto at = [&](HWND window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
+        return at(upper) > at(lower);
+    };
+    const struct {
+        const char* how;
+        HWND raised;
+    } raises[] = {{"SetForegroundWindow", saver},
+                  {"SetForegroundWindow", owner},
+                  {"activation", other},
+                  {"activation", owner},
+                  {"activation", saver}};
+    for (const auto& raise : raises) {
+        if (std::string(raise.how) == "activation") {
+            standin::ActivateWindow(raise.raised);
+        } else {
+            SetForegroundWindow(raise.raised);
+        }
+        support::DispatchPending();
+        EXPECT_TRUE(above(prompt, saver)) << raise.how;
+        EXPECT_TRUE(above(dialog, owner)) << raise.how;
+        EXPECT_TRUE(above(saver, other)) << "the topmost saver stays over the rest";
     }
 }
 

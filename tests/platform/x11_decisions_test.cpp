@@ -244,6 +244,24 @@ TEST(X11Decisions, PreviewsFollowTheirHostsSizeAndDialogsTheWindowManagersMoves)
     }
 }
 
+// A window another client raised gets the windows it owns back above it, through chains of
+// owners, in our order; an owner cycle ends.
+TEST(X11Decisions, WindowsOwnedByARestackedWindowGoBackAboveIt) {
+    const std::vector<std::pair<HWND, HWND>> bottomFirst = {
+        {Handle(1), nullptr},   {Handle(2), nullptr},   {Handle(3), Handle(2)}, {Handle(5), nullptr},
+        {Handle(4), Handle(3)}, {Handle(6), Handle(5)}, {Handle(7), Handle(8)}, {Handle(8), Handle(7)},
+    };
+    const struct {
+        std::uintptr_t raised;
+        std::vector<HWND> owned;
+    } cases[] = {
+        {2, {Handle(3), Handle(4)}}, {3, {Handle(4)}}, {4, {}}, {1, {}}, {5, {Handle(6)}}, {7, {Handle(8)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OwnedToRaiseAbove(Handle(c.raised), bottomFirst), c.owned) << "raised " << c.raised;
+    }
+}
+
 TEST(X11Decisions, OnlyRealFocusChangesCount) {
     struct Case {
         int mode;

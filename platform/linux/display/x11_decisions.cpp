@@ -78,6 +78,29 @@ std::optional<RECT> PreviewSizeAfterConfigure(const MirrorPlace& mirror, XId con
     return RECT{0, 0, width, height};
 }
 
+std::vector<HWND> OwnedToRaiseAbove(HWND raised, const std::vector<std::pair<HWND, HWND>>& bottomFirst) {
+    auto ownerOf = [&](HWND window) -> HWND {
+        for (const auto& [handle, owner] : bottomFirst) {
+            if (handle == window) {
+                return owner;
+            }
+        }
+        return nullptr;
+    };
+    std::vector<HWND> owned;
+    for (const auto& [handle, owner] : bottomFirst) {
+        // Bounded walk up the owner chain: a chain never holds more windows than the list.
+        HWND at = owner;
+        for (std::size_t step = 0; at != nullptr && at != raised && step < bottomFirst.size(); ++step) {
+            at = ownerOf(at);
+        }
+        if (at == raised && handle != raised) {
+            owned.push_back(handle);
+        }
+    }
+    return owned;
+}
+
 std::optional<RECT> FollowMove(const RECT& placed, POINT onServer) {
     if (onServer.x == placed.left && onServer.y == placed.top) {
         return std::nullopt;

@@ -61,6 +61,11 @@ std::optional<RECT> PreviewSizeAfterConfigure(const MirrorPlace& mirror, XId con
 // screen shows. `placed` is what we last gave the server, `onServer` its origin there now.
 std::optional<RECT> FollowMove(const RECT& placed, POINT onServer);
 
+// Another client restacked one of our windows (a second saver raised the first): the windows
+// it owns, directly or through others, must go back above it. `bottomFirst` is our top-level
+// windows in our stacking order, each with its owner; the answer keeps that order.
+std::vector<HWND> OwnedToRaiseAbove(HWND raised, const std::vector<std::pair<HWND, HWND>>& bottomFirst);
+
 // Whether the keyboard focus events count: not the ones about moves within one window tree or
 // the pointer's own focus, nor (for FocusIn) those of grabs.
 bool FocusInCounts(int mode, int detail);

@@ -197,6 +197,23 @@ void Mirrors::Restack() {
     }
 }
 
+// The windows `owner` owns go back above it on the server, in our order; raising them reports
+// them configured in turn, which ends with windows that own none.
+void Mirrors::RaiseOwnedAbove(HWND owner) {
+    std::vector<std::pair<HWND, HWND>> bottomFirst;
+    for (HWND top : TopLevelWindowsBottomFirst()) {
+        if (std::optional<WindowView> view = ViewWindow(top)) {
+            bottomFirst.emplace_back(top, view->owner);
+        }
+    }
+    for (HWND owned : OwnedToRaiseAbove(owner, bottomFirst)) {
+        Mirror* mirror = Find(owned);
+        if (mirror != nullptr && mirror->mapped && mirror->xwindow != 0) {
+            XRaiseWindow(server_.display, mirror->xwindow);
+        }
+    }
+}
+
 bool Mirrors::CreateXWindow(HWND window, const WindowView& view, Mirror& mirror) {
     ::Display* display = server_.display;
     XSetWindowAttributes attributes{};
@@ -330,6 +347,10 @@ void Mirrors::Destroyed(::Window gone) {
 }
 
 void Mirrors::Configured(const XConfigureEvent& configure) {
+    HWND restacked = nullptr;
+    if (OfXWindow(configure.window, &restacked)) {
+        RaiseOwnedAbove(restacked);
+    }
     for (auto& [handle, mirror] : mirrors_) {
         if (std::optional<RECT> size =
                 PreviewSizeAfterConfigure(mirror.place(), configure.window, configure.width, configure.height)) {

@@ -75,6 +75,7 @@ private:
     void Place(const RECT& rect, Mirror& mirror);
     void SetTitle(const Mirror& mirror, const std::string& title);
     void Restack();
+    void RaiseOwnedAbove(HWND owner);
     void Ungrab(Mirror& mirror);
     void DestroyXWindow(Mirror& mirror);
     Cursor PointerCursor();
