@@ -2,7 +2,7 @@
 # Dialogs on a real X server, used with the pointer and the keyboard: the configuration
 # dialog writes what was clicked and typed; the password prompt of the Windows 95 family
 # comes up over the full-screen saver (which holds the keyboard) and takes typed text with
-# shift and punctuation.
+# shift and punctuation, and stays above the saver when a second start raises it.
 source "$(dirname "$0")/x11_common.bash"
 
 start_xvfb 800x600x24
@@ -58,6 +58,19 @@ wait_until 5 "the refused prompt to go" bash -c "! xdotool search --name '^Scree
 expect_running_for "$SAVER_PID" 1
 xdotool key space
 wait_until 5 "the password prompt again" prompt_shown
+# A second start while the prompt is up raises the running saver and ends; the prompt it owns
+# stays above it, so the white of its field shows.
+first_saver="$SAVER_PID"
+start_saver /s
+expect_end "$SAVER_PID" 5 0
+SAVER_PID="$first_saver"
+field_centre="$(awk '$1 == "EDIT" && $2 == 1101 {printf "%d,%d", ($3 + $5) / 2, ($4 + $6) / 2; exit}' \
+  "$GLIMMERKINS_X11_LAYOUT")"
+field_shows() {
+  screenshot "$WORK/raised.png" &&
+    [[ "$(convert "$WORK/raised.png" -format "%[fx:p{$field_centre}.r == 1 && p{$field_centre}.g == 1]" info:)" == 1 ]]
+}
+wait_until 5 "the prompt above the raised saver" field_shows
 xdotool type 'Open:Sesame!'
 xdotool key Return
 expect_end "$SAVER_PID" 5 0
