@@ -33,9 +33,10 @@ if(NOT GLIMMERKINS_TESTS)
   return()
 endif()
 
-# Programs that print what the platform does with profile files and with a window's messages;
-# the Wine checks compare their output with the same programs built over the stand-in.
-foreach(probe profile_probe window_probe)
+# Programs that print what the platform does with profile files and with a window's messages
+# (the Wine checks compare their output with the same programs built over the stand-in), and
+# the driver that runs generated scenarios on the platform.
+foreach(probe profile_probe window_probe scenario_driver)
   add_executable(${probe} tests/windows/${probe}.cpp)
   target_include_directories(${probe} PRIVATE ${CMAKE_SOURCE_DIR})
 endforeach()

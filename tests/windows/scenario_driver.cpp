@@ -1,0 +1,232 @@
+// Runs a batch of scenarios on the real platform, one after another in one process, so that the
+// platform starts once for the whole batch. Each line of the batch file is one scenario, fields
+// separated by tabs:
+//   ID  SETTINGS  ACTIONS  COMMAND-LINE
+// SETTINGS is a file whose bytes become the Windows directory's settings file before the start
+// ("-": no settings file). ACTIONS, separated by commas, are done in order once the program
+// shows a window: "press:N" clicks control N of the program's dialog, "key:VK" presses and
+// releases a key, "move" moves the pointer far, "wait:MS" waits. COMMAND-LINE is what follows
+// the program's quoted path on its command line.
+// For each scenario the driver writes "ID STATUS" to RESULTS/statuses.txt, where STATUS is the
+// exit code, "running" when the program was still running at the bound (it is then ended), or
+// "nostart"; and the settings file's bytes after the run to RESULTS/ID.ini, if there is one.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr DWORD WindowBoundMs = 4000;
+constexpr DWORD ExitBoundMs = 4000;
+constexpr char SettingsFileName[] = "vezodov.ini";
+
+struct Scenario {
+    std::string id;
+    std::string settings;
+    std::string actions;
+    std::string arguments;
+};
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream(text);
+    while (std::getline(stream, part, separator)) {
+        parts.push_back(part);
+    }
+    if (!text.empty() && text.back() == separator) {
+        parts.emplace_back();
+    }
+    return parts;
+}
+
+// Handles whatever is sent to this thread while waiting, so that no other program blocks on it.
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// Waits for the process to end for at most `bound` milliseconds; true when it ended.
+bool WaitForEnd(HANDLE process, DWORD bound) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= bound) {
+            return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        }
+        const DWORD woke = MsgWaitForMultipleObjects(1, &process, FALSE, bound - elapsed, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) {
+            return true;
+        }
+        PumpMessages();
+    }
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK TakeVisibleWindowOf(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The program's first visible top-level window, waited for with a bound; null when the
+// program ended first or showed none.
+HWND WaitForWindow(const PROCESS_INFORMATION& started) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < WindowBoundMs) {
+        WindowSearch search{started.dwProcessId, nullptr};
+        EnumWindows(TakeVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) {
+            return search.found;
+        }
+        if (WaitForEnd(started.hProcess, 20)) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The key's press and release, posted to the window that has the keyboard focus in the
+// program's thread, as the platform's input queue would deliver them. (Injected input reaches
+// only the foreground window, which a program on a screen without a window manager may not
+// become.)
+void PressKey(HWND window, WORD key) {
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof(thread);
+    HWND target = window;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread)) {
+        target = thread.hwndFocus != nullptr    ? thread.hwndFocus
+                 : thread.hwndActive != nullptr ? thread.hwndActive
+                                                : window;
+    }
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageA(target, WM_KEYDOWN, key, scan | 1);
+    PostMessageA(target, WM_KEYUP, key, scan | 1 | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+}
+
+void MovePointerFar() {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = 200;
+    input.mi.dy = 150;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+void DoAction(HWND window, HANDLE process, const std::string& action) {
+    const auto colon = action.find(':');
+    const std::string verb = action.substr(0, colon);
+    const int value = colon == std::string::npos ? 0 : std::atoi(action.c_str() + colon + 1);
+    if (verb == "press") {
+        // What a click on the control gives its dialog.
+        HWND control = GetDlgItem(window, value);
+        if (control != nullptr) {
+            PostMessageA(control, BM_CLICK, 0, 0);
+        }
+    } else if (verb == "key") {
+        PressKey(window, static_cast<WORD>(value));
+    } else if (verb == "move") {
+        MovePointerFar();
+    } else if (verb == "wait") {
+        WaitForEnd(process, static_cast<DWORD>(value));
+    }
+    // Let the program take in what was just done before the next action.
+    WaitForEnd(process, 100);
+}
+
+std::string WindowsSettingsPath() {
+    char folder[MAX_PATH] = {};
+    GetWindowsDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\" + SettingsFileName;
+}
+
+std::string RunScenario(const std::string& program, const Scenario& scenario) {
+    const std::string settings = WindowsSettingsPath();
+    DeleteFileA(settings.c_str());
+    if (scenario.settings != "-" && !CopyFileA(scenario.settings.c_str(), settings.c_str(), FALSE)) {
+        return "nosettings";
+    }
+    std::string commandLine = "\"" + program + "\"";
+    if (!scenario.arguments.empty()) {
+        commandLine += " " + scenario.arguments;
+    }
+    std::vector<char> writable(commandLine.begin(), commandLine.end());
+    writable.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+        return "nostart";
+    }
+    if (!scenario.actions.empty() && scenario.actions != "-") {
+        HWND window = WaitForWindow(started);
+        if (window != nullptr) {
+            for (const std::string& action : SplitOn(scenario.actions, ',')) {
+                DoAction(window, started.hProcess, action);
+            }
+        }
+    }
+    std::string status = "running";
+    if (WaitForEnd(started.hProcess, ExitBoundMs)) {
+        DWORD code = 0;
+        GetExitCodeProcess(started.hProcess, &code);
+        status = std::to_string(code);
+    } else {
+        TerminateProcess(started.hProcess, 1);
+        WaitForSingleObject(started.hProcess, INFINITE);
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: scenario_driver PROGRAM BATCH RESULTS\n");
+        return 2;
+    }
+    const std::string program = argv[1];
+    const std::string results = argv[3];
+    std::ifstream batch(argv[2], std::ios::binary);
+    if (!batch) {
+        std::fprintf(stderr, "scenario_driver: cannot read %s\n", argv[2]);
+        return 2;
+    }
+    std::ofstream statuses(results + "\\statuses.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(batch, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const auto fields = SplitOn(line, '\t');
+        if (fields.size() != 4) {
+            continue;
+        }
+        const Scenario scenario{fields[0], fields[1], fields[2], fields[3]};
+        const std::string status = RunScenario(program, scenario);
+        CopyFileA(WindowsSettingsPath().c_str(), (results + "\\" + scenario.id + ".ini").c_str(), FALSE);
+        DeleteFileA(WindowsSettingsPath().c_str());
+        statuses << scenario.id << ' ' << status << '\n';
+        statuses.flush();
+    }
+    return 0;
+}
