@@ -7,9 +7,10 @@
 // shows a window: "press:N" clicks control N of the program's dialog, "key:VK" presses and
 // releases a key, "move" moves the pointer far, "wait:MS" waits. COMMAND-LINE is what follows
 // the program's quoted path on its command line.
-// For each scenario the driver writes "ID STATUS" to RESULTS/statuses.txt, where STATUS is the
-// exit code, "running" when the program was still running at the bound (it is then ended), or
-// "nostart"; and the settings file's bytes after the run to RESULTS/ID.ini, if there is one.
+// For each scenario the driver writes "ID STATUS MS" to RESULTS/statuses.txt, where STATUS is
+// the exit code, "running" when the program was still running at the bound (it is then ended),
+// or "nostart", and MS the scenario's time in milliseconds; and the settings file's bytes after the run to
+// RESULTS/ID.ini, if there is one.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -120,11 +121,14 @@ void PressKey(HWND window, WORD key) {
     PostMessageA(target, WM_KEYUP, key, scan | 1 | (LPARAM{1} << 30) | (LPARAM{1} << 31));
 }
 
+// A long move towards the middle of the screen, so that repeated moves never stop at its edge.
 void MovePointerFar() {
+    POINT at = {};
+    GetCursorPos(&at);
     INPUT input = {};
     input.type = INPUT_MOUSE;
-    input.mi.dx = 200;
-    input.mi.dy = 150;
+    input.mi.dx = at.x < GetSystemMetrics(SM_CXSCREEN) / 2 ? 200 : -200;
+    input.mi.dy = at.y < GetSystemMetrics(SM_CYSCREEN) / 2 ? 150 : -150;
     input.mi.dwFlags = MOUSEEVENTF_MOVE;
     SendInput(1, &input, sizeof(INPUT));
 }
@@ -222,10 +226,11 @@ int main(int argc, char** argv) {
             continue;
         }
         const Scenario scenario{fields[0], fields[1], fields[2], fields[3]};
+        const DWORD start = GetTickCount();
         const std::string status = RunScenario(program, scenario);
         CopyFileA(WindowsSettingsPath().c_str(), (results + "\\" + scenario.id + ".ini").c_str(), FALSE);
         DeleteFileA(WindowsSettingsPath().c_str());
-        statuses << scenario.id << ' ' << status << '\n';
+        statuses << scenario.id << ' ' << status << ' ' << GetTickCount() - start << '\n';
         statuses.flush();
     }
     return 0;

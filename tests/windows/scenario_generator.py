@@ -22,6 +22,7 @@ and server; otherwise it starts its own Xvfb and a prefix in WINDOWS_BUILD/scena
 ends both when done.
 """
 import argparse
+import difflib
 import os
 import random
 import shutil
@@ -329,16 +330,21 @@ def run_wine_batch(wine, scr, driver, scenarios, work):
     if code != 0:
         print("scenario_generator: the driver ended with %s" % code, file=sys.stderr)
     results = {}
+    wine_times = []
     statuses = os.path.join(folder, "statuses.txt")
     if os.path.exists(statuses):
         for line in open(statuses):
-            seed, status = line.split()
+            seed, status, milliseconds = line.split()
+            wine_times.append(int(milliseconds))
             settings_path = os.path.join(folder, "%s.ini" % seed)
             settings = open(settings_path, "rb").read() if os.path.exists(settings_path) else None
             if status.isdigit():
                 # A Linux parent sees the low byte of the exit code.
                 status = str(int(status) & 0xFF)
             results[int(seed)] = (status, settings)
+    if wine_times:
+        print("scenario_generator: under Wine a scenario took %.2f s on average, %.2f s at most" % (
+            sum(wine_times) / len(wine_times) / 1000, max(wine_times) / 1000))
     return results
 
 
@@ -351,19 +357,71 @@ def differences(standin, platform):
     if standin[0] != platform[0]:
         found.append("exit status: stand-in %s, Wine %s" % (standin[0], platform[0]))
     if standin[1] != platform[1]:
-        found.append("settings file: stand-in %s, Wine %s" % (show_bytes(standin[1]), show_bytes(platform[1])))
+        found.append("settings file: %s" % settings_difference(standin[1], platform[1]))
     return found
 
 
-def show_bytes(data):
+def settings_difference(standin, platform):
+    """The differing lines, as text in the file's encoding, with their line ends shown."""
+    if standin is None or platform is None:
+        return "stand-in %s, Wine %s" % (show_bytes(standin), show_bytes(platform))
+    standin_encoding, standin_text = decode_settings(standin)
+    platform_encoding, platform_text = decode_settings(platform)
+    if standin_encoding != platform_encoding:
+        return "stand-in %s %s, Wine %s %s" % (standin_encoding, show_bytes(standin), platform_encoding,
+                                               show_bytes(platform))
+    standin_lines = standin_text.splitlines(keepends=True)
+    platform_lines = platform_text.splitlines(keepends=True)
+    shown = [line.rstrip("\n") for line in difflib.unified_diff(standin_lines, platform_lines, "stand-in", "Wine",
+                                                                 n=0, lineterm="")][2:]
+    return "(%s, - stand-in + Wine) %s" % (standin_encoding, " | ".join(repr(line) for line in shown))
+
+
+def show_bytes(data, limit=160):
     if data is None:
         return "(no file)"
-    return repr(data) if len(data) <= 160 else repr(data[:160]) + "...(%d bytes)" % len(data)
+    return repr(data) if len(data) <= limit else repr(data[:limit]) + "...(%d bytes)" % len(data)
+
+
+def decode_settings(data):
+    """(encoding, text) as a reader that honours a byte-order mark sees the file."""
+    for mark, encoding in ((b"\xff\xfe", "utf-16-le"), (b"\xfe\xff", "utf-16-be"), (b"\xef\xbb\xbf", "utf-8")):
+        if data.startswith(mark):
+            return encoding, data[len(mark):].decode(encoding, errors="replace")
+    return "ansi", data.decode("latin-1")
+
+
+def settings_lines(data):
+    """The file's lines as a profile reader takes them: line ends of any kind, blanks around
+    lines, names and values, and blank lines make no difference."""
+    encoding, text = decode_settings(data)
+    lines = []
+    for line in text.replace("\r\n", "\n").replace("\r", "\n").split("\n"):
+        line = line.strip()
+        if line.startswith("[") and "]" in line:
+            line = "[" + line[1:line.rindex("]")].strip() + "]"
+        elif "=" in line and not line.startswith(";"):
+            name, value = line.split("=", 1)
+            line = name.strip() + "=" + value.strip()
+        if line:
+            lines.append(line)
+    return encoding, lines
+
+
+def only_layout_differs(scenario, standin, platform):
+    """Wine rewrites every line of a file it writes to: CRLF line ends, no blanks around lines,
+    section names or "=", nothing after a section's "]", no blank lines. The stand-in leaves
+    the lines it was not asked to change."""
+    if standin[0] != platform[0] or standin[1] is None or platform[1] is None:
+        return False
+    return settings_lines(standin[1]) == settings_lines(platform[1])
 
 
 # Differences docs/windows.md lists, each with the rule that recognises it: a function of the
 # scenario and both outcomes. A difference no rule recognises fails the batch.
-KNOWN_DIFFERENCES = []
+KNOWN_DIFFERENCES = [
+    ("Wine rewrites the layout of lines it was not asked to change", only_layout_differs),
+]
 
 
 def classify(scenario, standin, platform):
@@ -425,9 +483,11 @@ def report(scenarios, standin, platform, verbose, timing):
             found = differences(standin[seed], platform[seed])
         if verbose:
             print("scenario %d: %s" % (seed, describe(scenario)))
-            print("  stand-in: status %s, settings %s" % (standin[seed][0], show_bytes(standin[seed][1])))
+            print("  command line: %s" % windows_command_line(scenario["arguments"]))
+            print("  settings file before: %s" % show_bytes(scenario["settings"], 2000))
+            print("  stand-in: status %s, settings %s" % (standin[seed][0], show_bytes(standin[seed][1], 2000)))
             if seed in platform:
-                print("  Wine:     status %s, settings %s" % (platform[seed][0], show_bytes(platform[seed][1])))
+                print("  Wine:     status %s, settings %s" % (platform[seed][0], show_bytes(platform[seed][1], 2000)))
         if not found:
             family["agreed"] += 1
             continue
