@@ -534,6 +534,8 @@ reference_shot "$home" "$addon_dir/glimmerkins" 2100 "$work/addon-frame.png"
 check_full_screen_run "add-on picture" "$addon_dir/glimmerkins.scr" "$work/banner.png" "$work/addon-frame.png"
 rm -f "$windows_dir/vezodov.ini"
 
+if [ "$bits" = 64 ]; then echo "== Generated scenarios" && python3 "$root/tests/windows/scenario_generator.py" "$linux_build" "$windows_build" --inherit-wine --count 200 || fail "generated scenarios: a difference docs/windows.md does not list (above)"; fi
+
 if [ "$bits" = 32 ]; then
   # shellcheck source=tests/windows/windows95_family_checks.sh
   source "$root/tests/windows/windows95_family_checks.sh"

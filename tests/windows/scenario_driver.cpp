@@ -1,19 +1,19 @@
 // Runs a batch of scenarios on the real platform, one after another in one process, so that the
 // platform starts once for the whole batch. Each line of the batch file is one scenario, fields
 // separated by tabs:
-//   ID  SETTINGS  ACTIONS  COMMAND-LINE
-// SETTINGS is a file whose bytes become the Windows directory's settings file before the start
-// ("-": no settings file). ACTIONS, separated by commas, are done in order once the program
-// shows a window: "press:N" clicks control N of the program's dialog, "key:VK" presses and
+//   ID  SETTINGS  ADDON  ACTIONS  COMMAND-LINE
+// SETTINGS is a file whose bytes become the Windows directory's settings file before the start,
+// ADDON one that becomes the add-on library there ("-": none). ACTIONS, separated by commas,
+// are done in order once the program shows a window: "press:N" clicks control N of the
+// program's dialog, "choose:N:I" picks entry I of its drop-down list N, "key:VK" presses and
 // releases a key, "move" moves the pointer far, "wait:MS" waits. COMMAND-LINE is what follows
-// the program's quoted path on its command line.
+// the program's quoted path on its command line (tabs included).
 // For each scenario the driver writes "ID STATUS MS" to RESULTS/statuses.txt, where STATUS is
 // the exit code, "running" when the program was still running at the bound (it is then ended),
 // or "nostart", and MS the scenario's time in milliseconds; and the settings file's bytes after the run to
 // RESULTS/ID.ini, if there is one.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,24 +24,29 @@ namespace {
 constexpr DWORD WindowBoundMs = 4000;
 constexpr DWORD ExitBoundMs = 4000;
 constexpr char SettingsFileName[] = "vezodov.ini";
+constexpr char AddonFileName[] = "zuzuzud.dll";
 
 struct Scenario {
     std::string id;
     std::string settings;
+    std::string addon;
     std::string actions;
     std::string arguments;
 };
 
-std::vector<std::string> SplitOn(const std::string& text, char separator) {
+// At most `limit` parts: the last one keeps whatever separators it holds.
+std::vector<std::string> SplitOn(const std::string& text, char separator, std::size_t limit = 1000) {
     std::vector<std::string> parts;
-    std::string part;
-    std::istringstream stream(text);
-    while (std::getline(stream, part, separator)) {
-        parts.push_back(part);
+    std::size_t start = 0;
+    while (parts.size() + 1 < limit) {
+        const auto end = text.find(separator, start);
+        if (end == std::string::npos) {
+            break;
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
-    if (!text.empty() && text.back() == separator) {
-        parts.emplace_back();
-    }
+    parts.push_back(text.substr(start));
     return parts;
 }
 
@@ -143,10 +148,24 @@ void DoAction(HWND window, HANDLE process, const std::string& action) {
         if (control != nullptr) {
             PostMessageA(control, BM_CLICK, 0, 0);
         }
+    } else if (verb == "choose") {
+        // What picking the entry with the mouse gives the dialog: the new selection, then the
+        // list's notice to its owner.
+        const auto second = action.find(':', colon + 1);
+        const int entry = second == std::string::npos ? 0 : std::atoi(action.c_str() + second + 1);
+        HWND list = GetDlgItem(window, value);
+        if (list != nullptr) {
+            SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(value, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        }
     } else if (verb == "key") {
         PressKey(window, static_cast<WORD>(value));
     } else if (verb == "move") {
-        MovePointerFar();
+        // A program under load may take the first move for where the pointer rests; it gets
+        // up to three, each after the last was taken in.
+        for (int move = 0; move < 3 && !WaitForEnd(process, move == 0 ? 0 : 300); ++move) {
+            MovePointerFar();
+        }
     } else if (verb == "wait") {
         WaitForEnd(process, static_cast<DWORD>(value));
     }
@@ -154,17 +173,30 @@ void DoAction(HWND window, HANDLE process, const std::string& action) {
     WaitForEnd(process, 100);
 }
 
-std::string WindowsSettingsPath() {
+std::string InWindowsDirectory(const char* name) {
     char folder[MAX_PATH] = {};
     GetWindowsDirectoryA(folder, MAX_PATH);
-    return std::string(folder) + "\\" + SettingsFileName;
+    return std::string(folder) + "\\" + name;
+}
+
+std::string WindowsSettingsPath() {
+    return InWindowsDirectory(SettingsFileName);
 }
 
 std::string RunScenario(const std::string& program, const Scenario& scenario) {
+    // A saver ended at the bound leaves the platform's "a saver runs" flag set, which the next
+    // start would see: each scenario starts with it clear.
+    BOOL previous = FALSE;
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
     const std::string settings = WindowsSettingsPath();
     DeleteFileA(settings.c_str());
     if (scenario.settings != "-" && !CopyFileA(scenario.settings.c_str(), settings.c_str(), FALSE)) {
         return "nosettings";
+    }
+    const std::string addon = InWindowsDirectory(AddonFileName);
+    DeleteFileA(addon.c_str());
+    if (scenario.addon != "-" && !CopyFileA(scenario.addon.c_str(), addon.c_str(), FALSE)) {
+        return "noaddon";
     }
     std::string commandLine = "\"" + program + "\"";
     if (!scenario.arguments.empty()) {
@@ -221,15 +253,16 @@ int main(int argc, char** argv) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        const auto fields = SplitOn(line, '\t');
-        if (fields.size() != 4) {
+        const auto fields = SplitOn(line, '\t', 5);
+        if (fields.size() != 5) {
             continue;
         }
-        const Scenario scenario{fields[0], fields[1], fields[2], fields[3]};
+        const Scenario scenario{fields[0], fields[1], fields[2], fields[3], fields[4]};
         const DWORD start = GetTickCount();
         const std::string status = RunScenario(program, scenario);
         CopyFileA(WindowsSettingsPath().c_str(), (results + "\\" + scenario.id + ".ini").c_str(), FALSE);
         DeleteFileA(WindowsSettingsPath().c_str());
+        DeleteFileA(InWindowsDirectory(AddonFileName).c_str());
         statuses << scenario.id << ' ' << status << ' ' << GetTickCount() - start << '\n';
         statuses.flush();
     }

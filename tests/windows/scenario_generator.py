@@ -17,9 +17,9 @@ each with the rule that recognises it) is counted under its entry; any other dif
 the batch. --standin-only runs each scenario on the stand-in twice and fails on a crash, a
 display error or two runs that disagree.
 
-Wine: with WINEPREFIX and DISPLAY set (as the Wine checks leave them) the batch uses that prefix
-and server; otherwise it starts its own Xvfb and a prefix in WINDOWS_BUILD/scenario-prefix, and
-ends both when done.
+Wine: with --inherit-wine the batch uses the prefix, server and DISPLAY of its environment (the
+Wine checks call it so); otherwise it starts its own Xvfb and Wine server on a prefix in
+WINDOWS_BUILD/scenario-prefix, and ends both when done.
 """
 import argparse
 import difflib
@@ -34,6 +34,8 @@ import time
 SECTION = "Glimmerkins ScreenSaver"
 KEYS = ["Redraw Speed", "Selected Bitmap", "Selected Mode"]
 SETTINGS_FILE = "vezodov.ini"
+ADDON_FILE = "zuzuzud.dll"
+PICTURE_LIST = 1020
 OK_BUTTON = 1002
 CANCEL_BUTTON = 1003
 VK_ESCAPE = 27
@@ -152,10 +154,52 @@ def draw_command_line(rng):
     return arguments
 
 
+# Add-on libraries the batch builds with make_addon from the project's own pictures: the
+# pictures (from resources/), their names, and a picture count to store in place of the true one.
+ADDON_KINDS = {
+    "one picture": (["frames.bmp"], ["Sheet One"], None),
+    "three pictures": (["frames.bmp", "about.bmp", "preview.bmp"], ["Sheet", "Small", "Preview"], None),
+    "count abc": (["frames.bmp"], ["Sheet"], "abc"),
+    "count 9 of 2": (["frames.bmp", "preview.bmp"], ["A", "B"], "9"),
+    "count -3": (["frames.bmp"], ["Sheet"], "-3"),
+}
+
+
+def draw_addon_scenario(rng, scenario):
+    kind = rng.choice(sorted(ADDON_KINDS))
+    roll = rng.random()
+    if roll < 0.4:
+        damage = None
+    elif roll < 0.7:
+        # Flipped bytes, half the time among the headers at the front.
+        reach = 0.02 if rng.random() < 0.5 else 1.0
+        damage = ("flip", [(rng.random() * reach, rng.randint(1, 255)) for _ in range(rng.randint(1, 8))])
+    else:
+        damage = ("truncate", rng.random())
+    scenario["addon"] = (kind, damage)
+    if rng.random() < 0.6:
+        lines = ["[" + SECTION + "]", "Redraw Speed=%d" % rng.randint(1, 10),
+                 "Selected Bitmap=%d" % rng.randint(0, 12), "Selected Mode=%d" % rng.randint(0, 2)]
+        scenario["settings"], scenario["file"] = encode_settings(rng, lines)
+    if rng.random() < 0.6:
+        scenario["arguments"] = ["/c"]
+        actions = []
+        if damage is None and kind in ("one picture", "three pictures") and rng.random() < 0.6:
+            actions.append(("choose", "%d:%d" % (PICTURE_LIST, rng.randint(0, len(ADDON_KINDS[kind][0])))))
+        scenario["actions"] = actions + [("press", OK_BUTTON)]
+    else:
+        # A picture that cannot be shown stops the saver with a box, which Enter closes.
+        scenario["arguments"] = ["/s"]
+        scenario["actions"] = [("wait", 100), ("move", 0), ("key", VK_RETURN)]
+    return scenario
+
+
 def draw_scenario(seed):
     rng = random.Random(seed)
-    family = rng.choices(["command line", "settings dialog", "saver"], weights=[30, 55, 15])[0]
-    scenario = {"seed": seed, "family": family, "settings": None, "file": {}}
+    family = rng.choices(["command line", "settings dialog", "saver", "add-on library"], weights=[25, 45, 10, 20])[0]
+    scenario = {"seed": seed, "family": family, "settings": None, "file": {}, "addon": None}
+    if family == "add-on library":
+        return draw_addon_scenario(rng, scenario)
     if family == "command line":
         scenario["arguments"] = draw_command_line(rng)
         # Whatever shows ends: a key dismisses the saver; the dialog, which takes no notice of
@@ -180,12 +224,50 @@ def draw_scenario(seed):
 def describe(scenario):
     parts = [scenario["family"], "args=" + repr(scenario["arguments"]),
              "actions=" + ",".join("%s:%s" % action for action in scenario["actions"])]
+    if scenario["addon"] is not None:
+        kind, damage = scenario["addon"]
+        parts.append("add-on %s%s" % (kind, "" if damage is None else ", " + (
+            "%d bytes flipped" % len(damage[1]) if damage[0] == "flip" else "cut at %.0f%%" % (damage[1] * 100))))
     if scenario["settings"] is None:
         parts.append("no settings file")
     else:
         parts.append("settings %s/%s %d bytes" % (scenario["file"]["encoding"], scenario["file"]["line_end"],
                                                    len(scenario["settings"])))
     return ", ".join(parts)
+
+
+def build_addons(linux_build, work):
+    """{kind: the library's bytes}, each built once for the batch by make_addon."""
+    resources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+    tool = os.path.join(linux_build, "tools", "make_addon")
+    built = {}
+    for kind, (pictures, names, count) in ADDON_KINDS.items():
+        folder = os.path.join(work, "addon-" + kind.replace(" ", "-"))
+        os.makedirs(os.path.join(folder, "pictures"), exist_ok=True)
+        for index, picture in enumerate(pictures):
+            shutil.copy(os.path.join(resources, picture), os.path.join(folder, "pictures", "%d.bmp" % index))
+        with open(os.path.join(folder, "names.txt"), "w") as out:
+            out.write("\n".join(names) + "\n")
+        library = os.path.join(folder, ADDON_FILE)
+        command = [tool, "--output", library, "--names", os.path.join(folder, "names.txt")]
+        if count is not None:
+            command += ["--count", count]
+        subprocess.run(command + [os.path.join(folder, "pictures")], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        built[kind] = open(library, "rb").read()
+    return built
+
+
+def addon_bytes(addons, scenario):
+    kind, damage = scenario["addon"]
+    data = bytearray(addons[kind])
+    if damage is None:
+        return bytes(data)
+    if damage[0] == "truncate":
+        return bytes(data[:int(damage[1] * len(data))])
+    for place, mask in damage[1]:
+        data[int(place * len(data)) % len(data)] ^= mask
+    return bytes(data)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -197,10 +279,13 @@ def standin_script(actions):
     for verb, value in actions:
         if verb == "press":
             lines.append("press %d" % value)
+        elif verb == "choose":
+            lines.append("choose %s" % value.replace(":", " "))
         elif verb == "key":
             lines.append("key %d" % value)
         elif verb == "move":
-            lines.append("move 200 150")
+            # Up to three long moves, as the driver gives them.
+            lines.extend(["move 200 150", "wait 300", "move -200 -150", "wait 300", "move 200 150"])
         elif verb == "wait":
             lines.append("wait %d" % value)
         lines.append("wait 100")
@@ -208,11 +293,14 @@ def standin_script(actions):
     return "\n".join(lines) + "\n"
 
 
-def run_standin(saver, scenario, work):
+def run_standin(saver, scenario, work, addons):
     """(status, settings bytes or None)."""
     home = os.path.join(work, "standin-%d" % scenario["seed"])
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
+    if scenario["addon"] is not None:
+        with open(os.path.join(home, ADDON_FILE), "wb") as out:
+            out.write(addon_bytes(addons, scenario))
     if scenario["settings"] is not None:
         with open(os.path.join(home, SETTINGS_FILE), "wb") as out:
             out.write(scenario["settings"])
@@ -260,8 +348,8 @@ def to_wine_path(path):
 class Wine:
     """A Wine prefix and server for the batch: the caller's, or one of our own."""
 
-    def __init__(self, windows_build, work):
-        self.own = not (os.environ.get("WINEPREFIX") and os.environ.get("DISPLAY"))
+    def __init__(self, windows_build, inherit):
+        self.own = not inherit
         self.environment = dict(os.environ, WINEDEBUG="-all",
                                 WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;winedbg.exe=d")
         self.xvfb = None
@@ -305,7 +393,7 @@ class Wine:
             self.xvfb.wait()
 
 
-def run_wine_batch(wine, scr, driver, scenarios, work):
+def run_wine_batch(wine, scr, driver, scenarios, work, addons):
     """{seed: (status, settings bytes or None)} from one run of the driver."""
     folder = os.path.join(work, "wine")
     shutil.rmtree(folder, ignore_errors=True)
@@ -318,8 +406,14 @@ def run_wine_batch(wine, scr, driver, scenarios, work):
             with open(path, "wb") as out:
                 out.write(scenario["settings"])
             settings = to_wine_path(path)
+        addon = "-"
+        if scenario["addon"] is not None:
+            path = os.path.join(folder, "in-%d.dll" % scenario["seed"])
+            with open(path, "wb") as out:
+                out.write(addon_bytes(addons, scenario))
+            addon = to_wine_path(path)
         actions = ",".join("%s:%s" % action for action in scenario["actions"]) or "-"
-        batch_lines.append("%d\t%s\t%s\t%s" % (scenario["seed"], settings, actions,
+        batch_lines.append("%d\t%s\t%s\t%s\t%s" % (scenario["seed"], settings, addon, actions,
                                                windows_command_line(scenario["arguments"])))
     with open(os.path.join(folder, "batch.txt"), "w", newline="\n") as out:
         out.write("\n".join(batch_lines) + "\n")
@@ -417,10 +511,68 @@ def only_layout_differs(scenario, standin, platform):
     return settings_lines(standin[1]) == settings_lines(platform[1])
 
 
+def sections_and_keys(data):
+    """Per section, in order: the key lines and, apart, every other line."""
+    sections = {}
+    current = sections.setdefault("", ([], []))
+    for line in settings_lines(data)[1]:
+        if line.startswith("[") and line.endswith("]"):
+            current = sections.setdefault(line.lower(), ([], []))
+            current[1].append(line)
+        elif "=" in line and not line.startswith(";") and line.split("=", 1)[0]:
+            current[0].append(line)
+        else:
+            current[1].append(line)
+    return {name: (keys, sorted(others)) for name, (keys, others) in sections.items()}
+
+
+def only_placement_differs(scenario, standin, platform):
+    """A key added to a section: the stand-in puts it after the section's last key, Wine after
+    the section's last line, comments and lines without "=" included. Each section's keys, in
+    their order, and its other lines are the same."""
+    if standin[0] != platform[0] or standin[1] is None or platform[1] is None:
+        return False
+    if decode_settings(standin[1])[0] != decode_settings(platform[1])[0]:
+        return False
+    return sections_and_keys(standin[1]) == sections_and_keys(platform[1])
+
+
+def has_valueless_setting(scenario, standin, platform):
+    """Wine takes a line that holds a key's name and no "=" as that key with an empty value:
+    it reads it and writes there. The stand-in takes such a line for no key at all."""
+    if scenario["settings"] is None or standin[0] != platform[0]:
+        return False
+    in_section = False
+    for line in settings_lines(scenario["settings"])[1]:
+        if line.startswith("[") and line.endswith("]"):
+            in_section = line[1:-1].lower() == SECTION.lower()
+        elif in_section and "=" not in line and line.lower() in (key.lower() for key in KEYS):
+            return True
+    return False
+
+
+def argument_needs_quotes(scenario, standin, platform):
+    """The Linux start joins its arguments without quoting them, so an argument that is empty
+    or holds a blank, a tab or a quote reaches the system unlike the command line a Windows
+    parent forms."""
+    return standin[1] == platform[1] and any(argument == "" or any(c in argument for c in " \t\"")
+                                             for argument in scenario["arguments"])
+
+
+def enter_right_after_opening(scenario, standin, platform):
+    """Enter in the dialog right after it opens: the dialog stays open under Wine, while the
+    stand-in presses OK. The template has two default push buttons (OK and About)."""
+    return ("key", VK_RETURN) in scenario["actions"] and standin[0] == "1" and platform[0] == "running"
+
+
 # Differences docs/windows.md lists, each with the rule that recognises it: a function of the
 # scenario and both outcomes. A difference no rule recognises fails the batch.
 KNOWN_DIFFERENCES = [
     ("Wine rewrites the layout of lines it was not asked to change", only_layout_differs),
+    ("added keys go after the section's last key", only_placement_differs),
+    ("a key's name alone on a line is a key to Wine", has_valueless_setting),
+    ("arguments that need quotes on the Linux start", argument_needs_quotes),
+    ("Enter right after the dialog opens", enter_right_after_opening),
 ]
 
 
@@ -439,6 +591,8 @@ def main():
     parser.add_argument("--count", type=int, default=200)
     parser.add_argument("--scenario", type=int, help="run this one scenario alone, and show it")
     parser.add_argument("--standin-only", action="store_true")
+    parser.add_argument("--inherit-wine", action="store_true",
+                        help="use the Wine prefix, server and DISPLAY of the environment (as the Wine checks set them)")
     args = parser.parse_args()
 
     seeds = [args.scenario] if args.scenario is not None else list(range(args.first, args.first + args.count))
@@ -447,7 +601,8 @@ def main():
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="scenarios-") as work:
         if args.standin_only:
-            return check_standin_alone(saver, scenarios, work, args.scenario is not None)
+            return check_standin_alone(saver, scenarios, work, build_addons(args.linux_build, work),
+                                       args.scenario is not None)
         if args.windows_build is None:
             parser.error("WINDOWS_BUILD is needed unless --standin-only")
         scr = os.path.join(args.windows_build, "glimmerkins.scr")
@@ -456,12 +611,13 @@ def main():
             if not os.path.exists(needed):
                 print("scenario_generator: %s is missing" % needed, file=sys.stderr)
                 return 2
-        standin = {scenario["seed"]: run_standin(saver, scenario, work) for scenario in scenarios}
+        addons = build_addons(args.linux_build, work)
+        standin = {scenario["seed"]: run_standin(saver, scenario, work, addons) for scenario in scenarios}
         standin_seconds = time.monotonic() - started
-        wine = Wine(args.windows_build, work)
+        wine = Wine(args.windows_build, args.inherit_wine)
         try:
             wine_started = time.monotonic()
-            platform = run_wine_batch(wine, scr, driver, scenarios, work)
+            platform = run_wine_batch(wine, scr, driver, scenarios, work, addons)
             wine_seconds = time.monotonic() - wine_started
         finally:
             wine.close()
@@ -511,12 +667,12 @@ def report(scenarios, standin, platform, verbose, timing):
     return 1 if new else 0
 
 
-def check_standin_alone(saver, scenarios, work, verbose):
+def check_standin_alone(saver, scenarios, work, addons, verbose):
     """Each scenario twice on the stand-in: no crash, no display error, the same outcome."""
     failures = 0
     for scenario in scenarios:
-        first = run_standin(saver, scenario, work)
-        second = run_standin(saver, scenario, work)
+        first = run_standin(saver, scenario, work, addons)
+        second = run_standin(saver, scenario, work, addons)
         if verbose:
             print("scenario %d: %s\n  status %s, settings %s" % (scenario["seed"], describe(scenario), first[0],
                                                                   show_bytes(first[1])))
