@@ -7,7 +7,7 @@
 struct PictureSurface {
     HDC surface = nullptr;
     HBITMAP picture = nullptr;
-    LONG width = 0;   // recorded for the frame sheet only
+    LONG width = 0;  // recorded for the frame sheet only
     LONG height = 0;
 };
 

@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/gdi_objects.h"
 #include "platform/linux/drawing/pixel_kernels.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -36,9 +36,8 @@ Surface NoiseIndexed(int width, int height) {
 }
 
 void PerPixel(benchmark::State& state, std::int64_t pixels) {
-    state.counters["s_per_pixel"] =
-        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters["s_per_pixel"] = benchmark::Counter(
+        static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // A whole 8-bit picture onto a 32-bit surface through StretchBlt, as the modes copy frames.

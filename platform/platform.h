@@ -6,9 +6,9 @@
 #if defined(_WIN32)
 #include "platform/windows_build.h"
 #else
+#include "platform/dialogs.h"
+#include "platform/drawing.h"
+#include "platform/system.h"
 #include "platform/types.h"
 #include "platform/window_manager.h"
-#include "platform/drawing.h"
-#include "platform/dialogs.h"
-#include "platform/system.h"
 #endif

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 namespace {
@@ -13,7 +12,9 @@ struct TailCase {
     const char* tail;
 };
 
-void PrintTo(const TailCase& c, std::ostream* out) { *out << '"' << c.commandLine << '"'; }
+void PrintTo(const TailCase& c, std::ostream* out) {
+    *out << '"' << c.commandLine << '"';
+}
 
 class CommandTail : public testing::TestWithParam<TailCase> {};
 

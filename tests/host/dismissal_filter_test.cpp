@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <climits>
+#include <ostream>
 
 #include "host/saver_host_state.h"
 #include "host_test_window.h"
@@ -109,7 +108,9 @@ struct MessageCase {
     bool closes;
 };
 
-void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MessageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class InputMessages : public DismissalFilterTest, public testing::WithParamInterface<MessageCase> {};
 

@@ -1,12 +1,11 @@
 // The real program, started as the platform's display settings would start it.
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 

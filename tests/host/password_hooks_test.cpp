@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <vector>
 
 #include "host/dismissal_filter.h"
@@ -196,7 +195,9 @@ struct RegistryCase {
     bool password;
 };
 
-void PrintTo(const RegistryCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RegistryCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class VerifierLoading : public testing::TestWithParam<RegistryCase> {
 protected:

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/platform.h"
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/gdi_objects.h"
+#include "platform/platform.h"
 #include "replayable_seeds.h"
 
 namespace {
@@ -92,9 +92,9 @@ int ChangedPixels(const Surface& surface) {
 struct ClipCase {
     const char* name;
     int x, y, width, height, sourceX, sourceY;
-    int changed;            // pixels of the 10 x 8 destination that the copy reaches
-    int probeX, probeY;     // one destination pixel that must be copied...
-    int fromX, fromY;       // ...from this source pixel
+    int changed;         // pixels of the 10 x 8 destination that the copy reaches
+    int probeX, probeY;  // one destination pixel that must be copied...
+    int fromX, fromY;    // ...from this source pixel
 };
 
 const ClipCase ClipCases[] = {
@@ -112,7 +112,9 @@ const ClipCase ClipCases[] = {
     {"zero size", 0, 0, 0, 3, 0, 0, 0, -1, -1, 0, 0},
 };
 
-void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ClipCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StretchBltClipping : public testing::TestWithParam<std::tuple<ClipCase, int>> {};
 
@@ -123,8 +125,8 @@ TEST_P(StretchBltClipping, CopiesExactlyThePixelsInsideBothSurfaces) {
     Canvas canvas(10, 8);
     HDC sourceDc = PictureDc(source);
 
-    ASSERT_TRUE(StretchBlt(canvas.dc, c.x, c.y, c.width, c.height, sourceDc, c.sourceX, c.sourceY, c.width, c.height,
-                           SRCCOPY));
+    ASSERT_TRUE(
+        StretchBlt(canvas.dc, c.x, c.y, c.width, c.height, sourceDc, c.sourceX, c.sourceY, c.width, c.height, SRCCOPY));
 
     const Surface& result = canvas.Pixels();
     EXPECT_EQ(ChangedPixels(result), c.changed);
@@ -139,8 +141,7 @@ TEST_P(StretchBltClipping, CopiesExactlyThePixelsInsideBothSurfaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StretchBltClipping,
-                         testing::Combine(testing::ValuesIn(ClipCases), testing::Values(8, 32)),
-                         [](const auto& info) {
+                         testing::Combine(testing::ValuesIn(ClipCases), testing::Values(8, 32)), [](const auto& info) {
                              std::string name = std::get<0>(info.param).name;
                              for (char& ch : name) {
                                  ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -169,8 +170,8 @@ TEST(StretchBlt, RandomOneToOneCopiesMatchTheReference) {
         const Surface expected = ReferenceCopy(destination, x, y, width, height, source, sourceX, sourceY);
         standin::CopySurface(destination, x, y, width, height, source, sourceX, sourceY, width, height);
         ASSERT_EQ(destination.xrgb, expected.xrgb)
-            << "copy " << width << "x" << height << " to (" << x << "," << y << ") from (" << sourceX << ","
-            << sourceY << ") of a " << source.bitsPerPixel << "-bit source";
+            << "copy " << width << "x" << height << " to (" << x << "," << y << ") from (" << sourceX << "," << sourceY
+            << ") of a " << source.bitsPerPixel << "-bit source";
     }
 }
 
@@ -276,7 +277,8 @@ TEST(FillRect, FillsOnlyTheRectangleInsideTheSurface) {
         EXPECT_NE(FillRect(canvas.dc, &c.rect, brush), 0);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 10; ++x) {
-                const bool inside = x >= c.filled.left && x < c.filled.right && y >= c.filled.top && y < c.filled.bottom;
+                const bool inside =
+                    x >= c.filled.left && x < c.filled.right && y >= c.filled.top && y < c.filled.bottom;
                 ASSERT_EQ(canvas.Pixels().PixelXrgb(x, y), inside ? 0x00AA55u : Background) << x << "," << y;
             }
         }

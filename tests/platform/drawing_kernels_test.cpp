@@ -14,7 +14,9 @@ namespace {
 
 using namespace standin::kernels;
 
-std::vector<std::uint32_t> Seeds() { return ReplayableSeeds("GLIMMERKINS_KERNEL_SEED", 200); }
+std::vector<std::uint32_t> Seeds() {
+    return ReplayableSeeds("GLIMMERKINS_KERNEL_SEED", 200);
+}
 
 // Lengths around the eight-wide unrolled body and its tail, offsets that misalign both ends.
 const int Lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 63, 160, 641};
@@ -135,8 +137,8 @@ TEST(PixelKernels, FillMatchesReferenceForBlackAndColours) {
     for (std::uint32_t colour : colours) {
         for (int length : Lengths) {
             for (int offset : Offsets) {
-                SCOPED_TRACE(testing::Message() << std::hex << "colour " << colour << std::dec << " length "
-                                                << length << " offset " << offset);
+                SCOPED_TRACE(testing::Message() << std::hex << "colour " << colour << std::dec << " length " << length
+                                                << " offset " << offset);
                 std::vector<std::uint32_t> fast(length + 2 * Pad + offset, Guard);
                 std::vector<std::uint32_t> slow = fast;
                 FillRow(fast.data() + Pad + offset, length, colour);

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
 #include "platform/linux/drawing/gdi_objects.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -23,10 +23,9 @@ TEST(DrawingObjects, CompatibleBitmapSizes) {
         bool made;
     };
     const Case cases[] = {
-        {1, 1, true},      {640, 360, true},   {16384, 1, true},  {1, 16384, true},
-        {0, 5, false},     {5, 0, false},      {-1, 5, false},    {5, -1, false},
-        {16385, 1, false}, {1, 16385, false},  {16384, 16384, false},
-        {8192, 8193, false},  // one row past 256 MiB
+        {1, 1, true},      {640, 360, true},  {16384, 1, true},      {1, 16384, true},
+        {0, 5, false},     {5, 0, false},     {-1, 5, false},        {5, -1, false},
+        {16385, 1, false}, {1, 16385, false}, {16384, 16384, false}, {8192, 8193, false},  // one row past 256 MiB
     };
     HDC reference = CreateCompatibleDC(nullptr);
     for (const Case& c : cases) {
@@ -57,11 +56,11 @@ TEST(DrawingObjects, GetObjectDescribesPicturesForEveryBufferSize) {
         int bitsPixel, widthBytes;
     };
     const Case cases[] = {
-        {indexed, 32, 32, 8, 8},    // rows of an 8-bit picture are padded to four bytes
-        {indexed, 24, 24, 8, 8},    // the record as laid out with four-byte pointers
-        {full, 24, 24, 32, 20},     {full, 100, 32, 32, 20},
-        {full, 23, 0, 0, 0},        // too small for the width and height: nothing written
-        {full, 0, 0, 0, 0},         {full, -5, 0, 0, 0},
+        {indexed, 32, 32, 8, 8},  // rows of an 8-bit picture are padded to four bytes
+        {indexed, 24, 24, 8, 8},  // the record as laid out with four-byte pointers
+        {full, 24, 24, 32, 20},  {full, 100, 32, 32, 20},
+        {full, 23, 0, 0, 0},  // too small for the width and height: nothing written
+        {full, 0, 0, 0, 0},      {full, -5, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << ", " << (c.bitmap == full ? "32" : "8") << "-bit");
@@ -146,8 +145,8 @@ TEST(DrawingObjects, StockObjectsAreSharedAndNeverFreed) {
         bool solid;
         std::uint32_t colour;
     };
-    const Case cases[] = {{WHITE_BRUSH, true, 0xFFFFFF}, {LTGRAY_BRUSH, true, 0xC0C0C0}, {GRAY_BRUSH, true, 0x808080},
-                          {DKGRAY_BRUSH, true, 0x404040}, {BLACK_BRUSH, true, 0x000000}, {NULL_BRUSH, false, 0}};
+    const Case cases[] = {{WHITE_BRUSH, true, 0xFFFFFF},  {LTGRAY_BRUSH, true, 0xC0C0C0}, {GRAY_BRUSH, true, 0x808080},
+                          {DKGRAY_BRUSH, true, 0x404040}, {BLACK_BRUSH, true, 0x000000},  {NULL_BRUSH, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         HBRUSH brush = static_cast<HBRUSH>(GetStockObject(c.index));

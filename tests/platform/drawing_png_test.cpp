@@ -1,7 +1,6 @@
 // PNG files of surfaces: what is written reads back the same, and every bad file or path
 // ends in a clear error with nothing half-written and the target surface untouched.
 #include <gtest/gtest.h>
-
 #include <png.h>
 
 #include <cstring>
@@ -137,7 +136,7 @@ TEST_F(PngFiles, BadFilesAreRefusedWithAReason) {
     WriteGrey(PathOf("wide.png"), 16385, 1);
 
     const std::pair<const char*, const char*> cases[] = {
-        {"missing.png", "missing.png"}, {"garbage.png", "garbage.png"}, {"zero.png", "zero.png"},
+        {"missing.png", "missing.png"},     {"garbage.png", "garbage.png"}, {"zero.png", "zero.png"},
         {"truncated.png", "truncated.png"}, {"wide.png", "too large"},
     };
     for (const auto& [name, mention] : cases) {

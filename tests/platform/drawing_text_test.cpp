@@ -115,9 +115,9 @@ TEST(Text, EightBitSurfacesAreLeftAlone) {
 
 TEST(Text, WindowsCodePageBytesBecomeTheirCharacters) {
     const std::pair<unsigned char, char32_t> cases[] = {
-        {'A', U'A'},      {0x00, 0x0000},   {0x7F, 0x007F},   {0x80, 0x20AC},  {0x85, 0x2026}, {0x8A, 0x0160},
-        {0x92, 0x2019},   {0x99, 0x2122},   {0x9F, 0x0178},   {0x81, 0xFFFD},  {0x8D, 0xFFFD}, {0x8F, 0xFFFD},
-        {0x90, 0xFFFD},   {0x9D, 0xFFFD},   {0xA0, 0x00A0},   {0xE9, 0x00E9},  {0xFF, 0x00FF},
+        {'A', U'A'},    {0x00, 0x0000}, {0x7F, 0x007F}, {0x80, 0x20AC}, {0x85, 0x2026}, {0x8A, 0x0160},
+        {0x92, 0x2019}, {0x99, 0x2122}, {0x9F, 0x0178}, {0x81, 0xFFFD}, {0x8D, 0xFFFD}, {0x8F, 0xFFFD},
+        {0x90, 0xFFFD}, {0x9D, 0xFFFD}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
     };
     for (const auto& [byte, expected] : cases) {
         EXPECT_EQ(CodePointOf(byte), expected) << "byte " << int(byte);
@@ -138,8 +138,8 @@ TEST(Text, WithoutAnyFontTextMeasuresZeroAndDrawsNothing) {
             Surface surface = Paper200x40();
             DrawTextLine(surface, RECT{0, 0, 200, 40}, 0, 0, "Hello", 0);
             const RECT ink = InkBox(surface);
-            const bool quiet = MeasureWidth("Hello") == 0 && LineHeight() == 0 && Ascent() == 0 &&
-                               ink.right <= ink.left;
+            const bool quiet =
+                MeasureWidth("Hello") == 0 && LineHeight() == 0 && Ascent() == 0 && ink.right <= ink.left;
             std::exit(quiet ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

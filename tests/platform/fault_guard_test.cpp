@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -97,7 +96,9 @@ struct SignalCase {
     DWORD code;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SignalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FaultGuardSignals : public testing::TestWithParam<SignalCase> {};
 

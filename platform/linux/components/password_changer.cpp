@@ -5,8 +5,8 @@
 
 #include "platform/linux/components/component_dialogs.h"
 #include "platform/linux/components/components.h"
-#include "platform/linux/window/window_internals.h"
 #include "platform/linux/components/saver_password.h"
+#include "platform/linux/window/window_internals.h"
 
 namespace standin {
 
@@ -50,13 +50,14 @@ void OnOk(HWND dialog) {
     }
     std::string error;
     if (!StoreSaverPassword(fresh, error)) {
-        MessageBoxA(dialog, ("The password could not be stored: " + error + ". Nothing was changed.").c_str(),
-                    Caption, MB_OK);
+        MessageBoxA(dialog, ("The password could not be stored: " + error + ". Nothing was changed.").c_str(), Caption,
+                    MB_OK);
         return;
     }
-    MessageBoxA(dialog, fresh.empty() ? "The screen saver password has been removed."
-                                      : "The screen saver password has been changed.",
-                Caption, MB_OK);
+    MessageBoxA(
+        dialog,
+        fresh.empty() ? "The screen saver password has been removed." : "The screen saver password has been changed.",
+        Caption, MB_OK);
     EndDialog(dialog, 1);
 }
 

@@ -3,8 +3,8 @@
 
 #include "platform/linux/components/component_dialogs.h"
 #include "platform/linux/components/components.h"
-#include "platform/linux/window/window_internals.h"
 #include "platform/linux/components/saver_password.h"
+#include "platform/linux/window/window_internals.h"
 
 namespace standin {
 

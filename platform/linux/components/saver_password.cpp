@@ -41,7 +41,9 @@ bool SameText(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool SaverPasswordStored() { return !StoredHash().empty(); }
+bool SaverPasswordStored() {
+    return !StoredHash().empty();
+}
 
 bool SaverPasswordMatches(const std::string& typed) {
     std::string hash = StoredHash();

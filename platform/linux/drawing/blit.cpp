@@ -23,8 +23,7 @@ struct AxisSpan {
 };
 
 // The part of a 1:1 copy along one axis that lies inside both surfaces.
-bool ClipAxis(Wide position, Wide length, Wide destinationSize, Wide sourcePosition, Wide sourceSize,
-              AxisSpan& span) {
+bool ClipAxis(Wide position, Wide length, Wide destinationSize, Wide sourcePosition, Wide sourceSize, AxisSpan& span) {
     const Wide low = std::max({position, Wide{0}, position - sourcePosition});
     const Wide high = std::min({position + length, destinationSize, position - sourcePosition + sourceSize});
     if (high <= low) {
@@ -63,8 +62,8 @@ public:
         if (destination.bitsPerPixel == 8 && source.bitsPerPixel == 8) {
             const bool samePalette = destination.palette == source.palette;
             for (int i = 0; i < 256; ++i) {
-                indexMap_[i] = samePalette ? static_cast<std::uint8_t>(i)
-                                           : NearestIndex(destination.palette, sourcePalette_[i]);
+                indexMap_[i] =
+                    samePalette ? static_cast<std::uint8_t>(i) : NearestIndex(destination.palette, sourcePalette_[i]);
             }
         }
     }
@@ -73,8 +72,8 @@ public:
         const std::size_t from = At(source_, sourceX, sourceY);
         const std::size_t to = At(destination_, x, y);
         if (destination_.bitsPerPixel == 8) {
-            destination_.indices[to] = source_.bitsPerPixel == 8 ? indexMap_[source_.indices[from]]
-                                                                 : IndexOf(source_.xrgb[from]);
+            destination_.indices[to] =
+                source_.bitsPerPixel == 8 ? indexMap_[source_.indices[from]] : IndexOf(source_.xrgb[from]);
         } else {
             destination_.xrgb[to] =
                 source_.bitsPerPixel == 8 ? sourcePalette_[source_.indices[from]] : source_.xrgb[from];
@@ -155,9 +154,9 @@ bool WholeXrgbRows(const Surface& destination, const AxisSpan& columns, const Su
 // written and marked, and the display pushes just those to the screen.
 void CopyChangedRows(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
     for (int row = 0; row < rows.count; ++row) {
-        const kernels::ChangedSpan changed = kernels::CopyChangedXrgbRow(
-            &destination.xrgb[At(destination, columns.destination, rows.destination + row)],
-            &source.xrgb[At(source, columns.source, rows.source + row)], columns.count);
+        const kernels::ChangedSpan changed =
+            kernels::CopyChangedXrgbRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
+                                        &source.xrgb[At(source, columns.source, rows.source + row)], columns.count);
         if (!changed.Empty()) {
             destination.MarkDirty(columns.destination + changed.first, rows.destination + row,
                                   columns.destination + changed.last, rows.destination + row + 1);

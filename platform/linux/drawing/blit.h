@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
 #include "platform/linux/drawing/surface.h"
+#include "platform/types.h"
 
 namespace standin {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/platform.h"
 #include "platform/linux/drawing/surface.h"
+#include "platform/platform.h"
 
 namespace standin {
 

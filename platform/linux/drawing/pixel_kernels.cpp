@@ -5,8 +5,7 @@
 
 namespace standin::kernels {
 
-void CopyIndexedRow(std::uint32_t* destination, const std::uint8_t* source, int count,
-                    const std::uint32_t* palette) {
+void CopyIndexedRow(std::uint32_t* destination, const std::uint8_t* source, int count, const std::uint32_t* palette) {
     // Eight indices come in with one load and go out as eight table lookups; the loop is
     // bound by the lookups, not by fetching the indices.
     int i = 0;

@@ -7,8 +7,7 @@
 namespace standin::kernels {
 
 // destination[i] = palette[source[i]] for i in 0..count-1 (8-bit picture onto 32-bit pixels).
-void CopyIndexedRow(std::uint32_t* destination, const std::uint8_t* source, int count,
-                    const std::uint32_t* palette);
+void CopyIndexedRow(std::uint32_t* destination, const std::uint8_t* source, int count, const std::uint32_t* palette);
 void CopyIndexedRowReference(std::uint32_t* destination, const std::uint8_t* source, int count,
                              const std::uint32_t* palette);
 

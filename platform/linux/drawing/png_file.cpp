@@ -1,6 +1,7 @@
 #include "platform/linux/drawing/png_file.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-#include <unistd.h>
 
 namespace standin {
 

@@ -10,7 +10,9 @@ namespace {
 
 // Sizes below zero make no sense for a block of pixels; they become empty rather than
 // turning into huge unsigned counts.
-int NonNegative(int value) { return value < 0 ? 0 : value; }
+int NonNegative(int value) {
+    return value < 0 ? 0 : value;
+}
 
 std::size_t PixelCount(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

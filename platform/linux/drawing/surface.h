@@ -24,15 +24,15 @@ DirtyRect Union(const DirtyRect& a, const DirtyRect& b);
 struct Surface {
     int width = 0;
     int height = 0;
-    int bitsPerPixel = 32;             // 32 or 8
-    std::vector<std::uint32_t> xrgb;   // 32-bit pixels, top row first, width per row
-    std::vector<std::uint8_t> indices; // 8-bit pixels, top row first, width per row
+    int bitsPerPixel = 32;                     // 32 or 8
+    std::vector<std::uint32_t> xrgb;           // 32-bit pixels, top row first, width per row
+    std::vector<std::uint8_t> indices;         // 8-bit pixels, top row first, width per row
     std::array<std::uint32_t, 256> palette{};  // XRGB colours of the 8-bit indices
 
     static Surface MakeXrgb(int width, int height);  // filled with black
     static Surface MakeIndexed(int width, int height, const std::array<std::uint32_t, 256>& palette);
-    void Resize(int newWidth, int newHeight);        // 32-bit only; keeps the overlapping pixels
-    std::uint32_t PixelXrgb(int x, int y) const;     // colour at (x, y) whatever the depth
+    void Resize(int newWidth, int newHeight);     // 32-bit only; keeps the overlapping pixels
+    std::uint32_t PixelXrgb(int x, int y) const;  // colour at (x, y) whatever the depth
     // Whether the pixel store is as large as the size says (false for an unknown depth): what
     // every drawing function checks before it indexes rows.
     bool HoldsPixels() const;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/types.h"
 #include "platform/linux/drawing/surface.h"
+#include "platform/types.h"
 
 namespace standin::text {
 

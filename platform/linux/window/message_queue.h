@@ -15,7 +15,7 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 struct MessageFilter {
     HWND window = nullptr;  // none: every window of the thread and thread messages
     UINT first = 0;
-    UINT last = 0;          // first = last = 0: every message
+    UINT last = 0;  // first = last = 0: every message
 
     bool MatchesNumber(UINT message) const;
     bool Matches(const MSG& msg) const;
