@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The preview on a real X server, inside a window of another program (the test's own
 # x11_host_window): the still picture when narrower than 200 pixels and the animation when
-# wider, pixel for pixel as the headless screen shows them; input to it is ignored; it
-# follows the window's size and ends with status 0 when that window goes. A number that
+# wider, pixel for pixel as the headless screen shows them, also once a narrow one is made
+# wide; input to it is ignored; it follows the window's size and ends with status 0 when that window goes. A number that
 # names no window ends with -1 at once.
 source "$(dirname "$0")/x11_common.bash"
 
@@ -26,6 +26,20 @@ wait_until 5 "the preview picture" host_matches
 # Input over the preview belongs to the host: none of it ends the preview.
 xdotool mousemove 100 80 click 1 key Escape mousemove 20 20
 expect_running_for "$SAVER_PID" 1
+echo "destroy" >&4
+expect_end "$SAVER_PID" 2 0
+
+# Narrow grown wide: the paint that still drew the picture is followed by the erase at the new
+# size, and the banner shows at the new centre, as on the headless screen.
+HEADLESS_SWITCHES="/p 1234" headless_shot 640 480 "host 1234 150 110" "wait 100" "resize 1234 320 240" "wait 100"
+crop "$WORK/headless.png" 320x240+0+0 "$WORK/expected.png"
+[[ "$(region_max "$WORK/expected.png" 150x70+0+0)" == 0 ]] || fail "the grown preview still shows the small picture"
+open_host 150 110
+start_saver /p "$HOST"
+wait_until 5 "the preview inside the host window" child_shown
+wait_until 5 "the small preview drawn" bash -c "xwininfo -id $(our_child) | grep -q 'Width: 150'"
+echo "resize 320 240" >&4
+wait_until 2 "the banner at the grown preview's centre" host_matches
 echo "destroy" >&4
 expect_end "$SAVER_PID" 2 0
 
