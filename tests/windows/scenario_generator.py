@@ -551,28 +551,12 @@ def has_valueless_setting(scenario, standin, platform):
     return False
 
 
-def argument_needs_quotes(scenario, standin, platform):
-    """The Linux start joins its arguments without quoting them, so an argument that is empty
-    or holds a blank, a tab or a quote reaches the system unlike the command line a Windows
-    parent forms."""
-    return standin[1] == platform[1] and any(argument == "" or any(c in argument for c in " \t\"")
-                                             for argument in scenario["arguments"])
-
-
-def enter_right_after_opening(scenario, standin, platform):
-    """Enter in the dialog right after it opens: the dialog stays open under Wine, while the
-    stand-in presses OK. The template has two default push buttons (OK and About)."""
-    return ("key", VK_RETURN) in scenario["actions"] and standin[0] == "1" and platform[0] == "running"
-
-
 # Differences docs/windows.md lists, each with the rule that recognises it: a function of the
 # scenario and both outcomes. A difference no rule recognises fails the batch.
 KNOWN_DIFFERENCES = [
     ("Wine rewrites the layout of lines it was not asked to change", only_layout_differs),
     ("added keys go after the section's last key", only_placement_differs),
     ("a key's name alone on a line is a key to Wine", has_valueless_setting),
-    ("arguments that need quotes on the Linux start", argument_needs_quotes),
-    ("Enter right after the dialog opens", enter_right_after_opening),
 ]
 
 
