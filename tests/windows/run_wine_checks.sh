@@ -494,6 +494,52 @@ else
 fi
 rm -rf "$windows_dir/vezodov.ini"
 
+echo "== The default button"
+# The setup template has two BS_DEFPUSHBUTTON buttons, and the last, About, is the default:
+# with the focus moved off OK to the picture list, Enter opens About on both. About's OK and
+# then Cancel end the dialog with 0 (the stand-in's script fails unless About was open).
+status_file="$work/default-status"
+rm -f "$status_file"
+(
+  set +e
+  timeout 90 wine "$scr" /c >/dev/null 2>&1
+  echo $? >"$status_file"
+) &
+runner=$!
+about=""
+if find_dialog; then
+  sleep 0.5
+  choose_entry 15 0 # the picture list takes the focus
+  xdotool key Return
+  for _ in $(seq 50); do
+    about=$(xdotool search --onlyvisible --name '^Screen Saver Information$' 2>/dev/null | head -n 1) || true
+    [ -n "$about" ] && break
+    sleep 0.1
+  done
+  if [ -n "$about" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$about" | sed 's/^/ABOUT_/')"
+    xdotool mousemove $((ABOUT_X + 120 * ABOUT_WIDTH / 247)) $((ABOUT_Y + 107 * ABOUT_HEIGHT / 127)) click 1
+    sleep 0.4
+  fi
+  click_at_units 122 112 # Cancel
+fi
+for _ in $(seq 100); do
+  [ -f "$status_file" ] && break
+  sleep 0.1
+done
+wait "$runner" 2>/dev/null || true
+printf 'choose 1020 0\nkey 13\npress 1\npress 1003\n' >"$work/default-script"
+set +e
+GLIMMERKINS_HOME="$work/default-home" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
+  GLIMMERKINS_SCRIPT="$work/default-script" timeout 60 "$linux_saver" /c >/dev/null 2>&1
+standin_status=$?
+set -e
+if [ -z "$about" ] || [ "$(cat "$status_file" 2>/dev/null)" != 0 ] || [ "$standin_status" != 0 ]; then
+  fail "default button: About open under Wine '${about}', Wine ended with $(cat "$status_file" 2>/dev/null), the stand-in with $standin_status"
+else
+  pass "default button: Enter from the picture list opens About on both"
+fi
+
 echo "== Add-on picture library"
 addon_dir="$work/addon"
 mkdir -p "$addon_dir/pictures"
