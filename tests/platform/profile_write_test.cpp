@@ -53,18 +53,6 @@ TEST(ProfileWrite, NewFileInNewDirectoryHasKeysInWriteOrderWithCrlf) {
     EXPECT_EQ(root.Read("not/yet/v.ini"), "[Glim Sec]\r\nRedraw Speed=5\r\nSelected Bitmap=1\r\nSelected Mode=1\r\n");
 }
 
-// A byte-order mark and the text in UTF-16.
-std::string Utf16(std::u16string_view text, bool bigEndian = false) {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t unit : text) {
-        const char low = static_cast<char>(unit & 0xFF);
-        const char high = static_cast<char>(unit >> 8);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
 struct EditCase {
     const char* what;
     std::string before;
