@@ -30,7 +30,9 @@ echo "destroy" >&4
 expect_end "$SAVER_PID" 2 0
 
 # Narrow grown wide: the paint that still drew the picture is followed by the erase at the new
-# size, and the banner shows at the new centre, as on the headless screen.
+# size, and the banner shows at the new centre, as on the headless screen. A speed far below
+# the dialog's range keeps ticks away, so a slow machine sees the same picture.
+write_settings -1000 1 1
 HEADLESS_SWITCHES="/p 1234" headless_shot 640 480 "host 1234 150 110" "wait 100" "resize 1234 320 240" "wait 100"
 crop "$WORK/headless.png" 320x240+0+0 "$WORK/expected.png"
 [[ "$(region_max "$WORK/expected.png" 150x70+0+0)" == 0 ]] || fail "the grown preview still shows the small picture"
@@ -39,9 +41,10 @@ start_saver /p "$HOST"
 wait_until 5 "the preview inside the host window" child_shown
 wait_until 5 "the small preview drawn" bash -c "xwininfo -id $(our_child) | grep -q 'Width: 150'"
 echo "resize 320 240" >&4
-wait_until 2 "the banner at the grown preview's centre" host_matches
+wait_until 5 "the banner at the grown preview's centre" host_matches
 echo "destroy" >&4
 expect_end "$SAVER_PID" 2 0
+write_settings 1 1 1
 
 # Wide: the animation; the banner comes first (at 2 s for speed 1), before any frame.
 HEADLESS_SWITCHES="/p 1234" headless_shot 640 480 "host 1234 320 240" "wait 2100"
