@@ -1,4 +1,4 @@
-// Dialog text: sensible metrics, pixels only where the line goes, clipping, the code page,
+// Dialog text: sensible metrics, crisp pixels only where the line goes, clipping, the code page,
 // and a process without fonts.
 #include <gtest/gtest.h>
 
@@ -95,15 +95,22 @@ TEST(Text, DrawsInkOnlyWithinTheLineAndTheClip) {
     }
 }
 
-TEST(Text, InkIsTheRequestedColourWhereCoverageIsFull) {
-    Surface surface = Paper200x40();
-    DrawTextLine(surface, RECT{0, 0, 200, 40}, 4, 4, "HHHH IIII", 0x00FF0000, TextStyle{20, true});
-    int full = 0;
-    for (std::uint32_t pixel : surface.xrgb) {
-        ASSERT_EQ(pixel >> 24, 0u) << "the unused byte of a window pixel stays 0";
-        full += pixel == 0xFF0000;
+// Crisp as the classic font: a glyph's pixel is wholly ink or untouched paper, never a
+// shade between, at the dialog size and larger, regular and bold, curves included.
+TEST(Text, EveryPixelIsInkOrPaper) {
+    const TextStyle styles[] = {TextStyle{}, TextStyle{11, true}, TextStyle{20, true}};
+    for (const TextStyle& style : styles) {
+        SCOPED_TRACE(testing::Message() << style.pixelSize << (style.bold ? " bold" : ""));
+        Surface surface = Paper200x40();
+        DrawTextLine(surface, RECT{0, 0, 200, 40}, 4, 4, "HHHH IIII Oso &@", 0x00FF0000, style);
+        int ink = 0;
+        for (std::uint32_t pixel : surface.xrgb) {
+            ASSERT_EQ(pixel >> 24, 0u) << "the unused byte of a window pixel stays 0";
+            ASSERT_TRUE(pixel == 0xFF0000 || pixel == Paper) << std::hex << pixel;
+            ink += pixel == 0xFF0000;
+        }
+        EXPECT_GT(ink, 20);
     }
-    EXPECT_GT(full, 20);
 }
 
 TEST(Text, EightBitSurfacesAreLeftAlone) {

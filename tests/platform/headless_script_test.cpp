@@ -26,6 +26,8 @@ TEST(HeadlessScript, ReadsEveryVerbWithItsArguments) {
         "moveto 10 20\n"
         "key 0x20\n"
         "button middle\n"
+        "button left down\n"
+        "button left up\n"
         "deactivate\n"
         "press 1002\n"
         "choose 1021 2\n"
@@ -34,18 +36,21 @@ TEST(HeadlessScript, ReadsEveryVerbWithItsArguments) {
         "type pass word #1\r\n"
         "shot out dir/shot.png\n");
     ASSERT_EQ(parsed.error, "");
-    ASSERT_EQ(parsed.commands.size(), 14u);
+    ASSERT_EQ(parsed.commands.size(), 16u);
     EXPECT_EQ(parsed.commands[0].first, 4294967290);
     EXPECT_EQ(parsed.commands[1].third, 112);
     EXPECT_EQ(parsed.commands[3].second, -2);
     EXPECT_EQ(parsed.commands[5].first, 0x20);
     EXPECT_EQ(parsed.commands[6].button, standin::MouseButton::Middle);
-    EXPECT_EQ(parsed.commands[10].scroll, standin::ScrollAction::Thumb);
-    EXPECT_EQ(parsed.commands[10].second, 7);
-    EXPECT_EQ(parsed.commands[12].verb, Verb::Type);
-    EXPECT_EQ(parsed.commands[12].text, "pass word #1") << "typed text is taken as written";
-    EXPECT_EQ(parsed.commands[13].text, "out dir/shot.png");
-    EXPECT_EQ(parsed.commands[13].line, 15);
+    EXPECT_EQ(parsed.commands[6].first, standin::ButtonClick);
+    EXPECT_EQ(parsed.commands[7].first, standin::ButtonDownOnly);
+    EXPECT_EQ(parsed.commands[8].first, standin::ButtonUpOnly);
+    EXPECT_EQ(parsed.commands[12].scroll, standin::ScrollAction::Thumb);
+    EXPECT_EQ(parsed.commands[12].second, 7);
+    EXPECT_EQ(parsed.commands[14].verb, Verb::Type);
+    EXPECT_EQ(parsed.commands[14].text, "pass word #1") << "typed text is taken as written";
+    EXPECT_EQ(parsed.commands[15].text, "out dir/shot.png");
+    EXPECT_EQ(parsed.commands[15].line, 17);
 }
 
 TEST(HeadlessScript, RefusesMalformedLinesWithTheirNumber) {
@@ -60,6 +65,8 @@ TEST(HeadlessScript, RefusesMalformedLinesWithTheirNumber) {
         {"key 0\n", 1},
         {"key 300\n", 1},
         {"button up\n", 1},
+        {"button left sideways\n", 1},
+        {"button left down up\n", 1},
         {"scroll 1001 thumb\n", 1},
         {"scroll 1001 left 4\n", 1},
         {"scroll 1001 sideways\n", 1},

@@ -120,8 +120,12 @@ void HeadlessDisplay::Execute(const ScriptCommand& command) {
             inputArrived_ = true;
             break;
         case Verb::Button:
-            InjectButton(command.button, true);
-            InjectButton(command.button, false);
+            if (command.first != ButtonUpOnly) {
+                InjectButton(command.button, true);
+            }
+            if (command.first != ButtonDownOnly) {
+                InjectButton(command.button, false);
+            }
             inputArrived_ = true;
             break;
         case Verb::Deactivate:

@@ -140,17 +140,25 @@ bool ParseLine(const std::string& line, const std::vector<std::string>& words, S
     }
     if (verb == "button") {
         command.verb = Verb::Button;
-        if (!p.Count(1, 1)) {
+        if (!p.Count(1, 2)) {
             return false;
         }
-        if (words[1] == "left" || words[1] == "right" || words[1] == "middle") {
-            command.button = words[1] == "left"    ? MouseButton::Left
-                             : words[1] == "right" ? MouseButton::Right
-                                                   : MouseButton::Middle;
-            return true;
+        if (words[1] != "left" && words[1] != "right" && words[1] != "middle") {
+            error = "'button' takes left, right or middle";
+            return false;
         }
-        error = "'button' takes left, right or middle";
-        return false;
+        command.button = words[1] == "left"    ? MouseButton::Left
+                         : words[1] == "right" ? MouseButton::Right
+                                               : MouseButton::Middle;
+        // A press and a release of their own let a script drag.
+        if (words.size() == 3) {
+            if (words[2] != "down" && words[2] != "up") {
+                error = "'button " + words[1] + "' takes down or up";
+                return false;
+            }
+            command.first = words[2] == "down" ? ButtonDownOnly : ButtonUpOnly;
+        }
+        return true;
     }
     if (verb == "deactivate") {
         command.verb = Verb::Deactivate;

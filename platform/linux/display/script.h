@@ -11,6 +11,11 @@
 
 namespace standin {
 
+// What `first` holds for `button`: a click, or only the press or the release.
+constexpr std::int64_t ButtonClick = 0;
+constexpr std::int64_t ButtonDownOnly = 1;
+constexpr std::int64_t ButtonUpOnly = 2;
+
 struct ScriptCommand {
     enum class Verb {
         Clock,

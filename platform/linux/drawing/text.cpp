@@ -56,19 +56,21 @@ public:
         }
         Glyph& glyph = glyphs_[character];
         const FT_UInt index = FT_Get_Char_Index(face_, character);
-        if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0) {
+        // Hinted for a one-bit rendering: stems snap to whole pixels, so the text is as crisp
+        // and as black as the classic bitmap font rather than grey at its edges.
+        if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO) != 0) {
             return glyph;
         }
         if (synthesiseBold_) {
             FT_GlyphSlot_Embolden(face_->glyph);
         }
-        if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+        if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) {
             return glyph;
         }
         const FT_Bitmap& bitmap = face_->glyph->bitmap;
         glyph.advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-            return glyph;  // an outline face renders grey; anything else is not drawn
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+            return glyph;  // an outline face renders one bit a pixel; anything else is not drawn
         }
         glyph.left = face_->glyph->bitmap_left;
         glyph.top = face_->glyph->bitmap_top;
@@ -77,8 +79,10 @@ public:
         glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.rows));
         for (int row = 0; row < glyph.rows; ++row) {
             const std::uint8_t* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-            std::copy(line, line + glyph.width,
-                      glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row) * glyph.width);
+            for (int column = 0; column < glyph.width; ++column) {
+                const bool set = (line[column >> 3] & (0x80 >> (column & 7))) != 0;
+                glyph.coverage[static_cast<std::size_t>(row) * glyph.width + column] = set ? 255 : 0;
+            }
         }
         return glyph;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/linux/drawing/gdi_objects.h"
+#include "platform/linux/window/non_client.h"
 #include "platform/linux/window/window_internals.h"
 #include "platform/linux/window/window_manager_state.h"
 
@@ -60,9 +61,23 @@ LRESULT OnGetText(HWND window, WPARAM limit, LPARAM lParam) {
     return static_cast<LRESULT>(length);
 }
 
-LRESULT OnSystemCommand(HWND window, WPARAM command) {
+POINT ScreenPoint(LPARAM lParam) {
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+LRESULT OnSystemCommand(HWND window, WPARAM command, LPARAM lParam) {
     if ((command & 0xFFF0) == SC_CLOSE) {
         SendMessageA(window, WM_CLOSE, 0, 0);
+    } else if ((command & 0xFFF0) == SC_MOVE) {
+        standin::RunMoveLoop(window, ScreenPoint(lParam));
+    }
+    return 0;
+}
+
+// A press on the caption starts the move loop, as the system menu's Move command would.
+LRESULT OnNonClientButtonDown(HWND window, WPARAM hit, LPARAM lParam) {
+    if (hit == HTCAPTION) {
+        SendMessageA(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
     }
     return 0;
 }
@@ -93,7 +108,11 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(standin::WindowText(window).size());
         case WM_SYSCOMMAND:
-            return OnSystemCommand(window, wParam);
+            return OnSystemCommand(window, wParam, lParam);
+        case WM_NCHITTEST:
+            return standin::NonClientHitTest(window, ScreenPoint(lParam));
+        case WM_NCLBUTTONDOWN:
+            return OnNonClientButtonDown(window, wParam, lParam);
         case WM_SYSKEYDOWN:
             return OnSystemKeyDown(window, wParam);
         case WM_MOUSEACTIVATE:

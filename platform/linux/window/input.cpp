@@ -15,7 +15,6 @@ namespace {
 constexpr WPARAM KeyStateLeftButton = 0x0001;    // MK_LBUTTON
 constexpr WPARAM KeyStateRightButton = 0x0002;   // MK_RBUTTON
 constexpr WPARAM KeyStateMiddleButton = 0x0010;  // MK_MBUTTON
-constexpr LPARAM HitClient = 1;                  // HTCLIENT
 constexpr LRESULT MouseActivateNoActivate = 3;   // MA_NOACTIVATE
 constexpr LRESULT MouseActivateNoActivateAndEat = 4;
 
@@ -62,6 +61,31 @@ LPARAM ClientPoint(HWND window, POINT screen) {
 HWND PointerTarget() {
     HWND capture = CaptureWindow();
     return capture != nullptr ? capture : WindowAtScreenPoint(WindowManager().pointer.position);
+}
+
+LPARAM ScreenPoint(POINT screen) {
+    return MAKELPARAM(static_cast<short>(screen.x), static_cast<short>(screen.y));
+}
+
+// Which part of the target the pointer is over, as the window itself answers; a window
+// holding the capture gets everything as client input.
+LRESULT PointerHit(HWND target) {
+    if (CaptureWindow() != nullptr) {
+        return HTCLIENT;
+    }
+    return SendMessageA(target, WM_NCHITTEST, 0, ScreenPoint(WindowManager().pointer.position));
+}
+
+// The message for a pointer event: the client one with client coordinates, or the
+// non-client one with the hit and screen coordinates. Only the left button has non-client
+// messages here; other buttons on a frame do nothing.
+void PostPointerMessage(HWND target, LRESULT hit, UINT clientMessage, UINT nonClientMessage) {
+    POINT at = WindowManager().pointer.position;
+    if (hit == HTCLIENT) {
+        PostMessageA(target, clientMessage, WindowManager().pointer.buttons, ClientPoint(target, at));
+    } else if (nonClientMessage != 0) {
+        PostMessageA(target, nonClientMessage, static_cast<WPARAM>(hit), ScreenPoint(at));
+    }
 }
 
 }  // namespace
@@ -140,17 +164,20 @@ void InjectPointerMove(int x, int y) {
     if (target == nullptr || !EnabledWithAncestors(target)) {
         return;
     }
-    if (CaptureWindow() == nullptr) {
-        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HitClient, WM_MOUSEMOVE));
+    LRESULT hit = PointerHit(target);
+    if (CaptureWindow() == nullptr && IsWindow(target)) {
+        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, WM_MOUSEMOVE));
     }
     if (IsWindow(target)) {
-        PostMessageA(target, WM_MOUSEMOVE, pointer.buttons, ClientPoint(target, pointer.position));
+        PostPointerMessage(target, hit, WM_MOUSEMOVE, WM_NCMOUSEMOVE);
     }
 }
 
 void InjectButton(MouseButton button, bool down) {
     static const UINT downMessages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static const UINT upMessages[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static const UINT nonClientDownMessages[] = {WM_NCLBUTTONDOWN, 0, 0};
+    static const UINT nonClientUpMessages[] = {WM_NCLBUTTONUP, 0, 0};
     static const WPARAM states[] = {KeyStateLeftButton, KeyStateRightButton, KeyStateMiddleButton};
     int index = static_cast<int>(button);
     PointerState& pointer = WindowManager().pointer;
@@ -159,13 +186,17 @@ void InjectButton(MouseButton button, bool down) {
     if (target == nullptr || !EnabledWithAncestors(target)) {
         return;
     }
+    LRESULT hit = PointerHit(target);
+    if (!IsWindow(target)) {
+        return;
+    }
     if (down) {
         HWND top = OwnTopLevel(target);
         if (top != nullptr && top != WindowManager().focus.active && EnabledWithAncestors(top)) {
             // A window that answers MA_NOACTIVATE (a drop-down list) is clicked without
             // taking the activation.
             LRESULT answer = SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
-                                          MAKELPARAM(HitClient, downMessages[index]));
+                                          MAKELPARAM(hit, downMessages[index]));
             if (answer != MouseActivateNoActivate && answer != MouseActivateNoActivateAndEat && IsWindow(top)) {
                 ActivateWindow(top);
             }
@@ -177,8 +208,8 @@ void InjectButton(MouseButton button, bool down) {
             return;
         }
     }
-    PostMessageA(target, down ? downMessages[index] : upMessages[index], pointer.buttons,
-                 ClientPoint(target, pointer.position));
+    PostPointerMessage(target, hit, down ? downMessages[index] : upMessages[index],
+                       down ? nonClientDownMessages[index] : nonClientUpMessages[index]);
 }
 
 void InjectFocus(HWND window) {
