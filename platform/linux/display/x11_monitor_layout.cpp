@@ -1,0 +1,56 @@
+#include "platform/linux/display/x11_monitor_layout.h"
+
+#include <algorithm>
+
+namespace standin::x11 {
+
+namespace {
+
+bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool Within(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+RECT ClipToScreen(const RECT& r, int width, int height) {
+    return RECT{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width),
+                std::min<LONG>(r.bottom, height)};
+}
+
+}  // namespace
+
+ScreenPlan PlanScreen(const MonitorLayout& layout) {
+    const int width = layout.screenWidth;
+    const int height = layout.screenHeight;
+    const std::vector<RECT>* others = nullptr;
+    ScreenPlan plan;
+    plan.primary = RECT{0, 0, width, height};
+    if (layout.randrPrimary && !Empty(ClipToScreen(*layout.randrPrimary, width, height))) {
+        plan.primary = ClipToScreen(*layout.randrPrimary, width, height);
+        others = &layout.randrMonitors;
+    } else if (!layout.xineramaHeads.empty() && !Empty(ClipToScreen(layout.xineramaHeads.front(), width, height))) {
+        plan.primary = ClipToScreen(layout.xineramaHeads.front(), width, height);
+        others = &layout.xineramaHeads;
+    }
+    if (others == nullptr) {
+        return plan;
+    }
+    for (const RECT& monitor : *others) {
+        const RECT clipped = ClipToScreen(monitor, width, height);
+        const bool repeated = std::any_of(plan.covers.begin(), plan.covers.end(),
+                                          [&](const RECT& cover) { return Same(cover, clipped); });
+        if (!Empty(clipped) && !Within(clipped, plan.primary) && !repeated) {
+            plan.covers.push_back(clipped);
+        }
+    }
+    return plan;
+}
+
+}  // namespace standin::x11
