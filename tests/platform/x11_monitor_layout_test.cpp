@@ -50,6 +50,8 @@ TEST(X11MonitorLayout, ThePrimaryMonitorIsTheScreenAndTheOthersAreCovered) {
          {3200, 1080, {left, right, right}, left, {}},
          left,
          {right}},
+        {"RandR knows one output, Xinerama both heads", {3200, 1080, {left}, left, {left, right}}, left, {right}},
+        {"the whole screen covers nothing", {3200, 1080, {left, right}, {}, {}}, {0, 0, 3200, 1080}, {}},
         {"a monitor above and left of the primary",
          {2560, 2048, {{0, 0, 1280, 1024}, {1280, 1024, 2560, 2048}}, RECT{1280, 1024, 2560, 2048}, {}},
          {1280, 1024, 2560, 2048},

@@ -108,10 +108,14 @@ X11Display::X11Display(Clock& clock, std::unique_ptr<x11::Connection> connection
     events_ = std::make_unique<x11::EventTranslator>(server_, *mirrors_);
     foreign_ = std::make_unique<x11::ForeignWindows>(server_, *mirrors_);
     debugLayout_ = x11::DebugLayoutFile::FromEnvironment();
+    monitors_ = std::make_unique<x11::MonitorWatch>(server_);
+    covers_ = std::make_unique<x11::BlackCovers>(server_);
+    TakePlan(x11::PlanScreen(monitors_->Read()));
 }
 
 X11Display::~X11Display() {
     // The X windows go before the colormap they use.
+    covers_.reset();
     foreign_.reset();
     events_.reset();
     presenter_.reset();
@@ -130,10 +134,47 @@ std::unique_ptr<Display> MakeX11Display(Clock& clock, std::string& error) {
 }
 
 int X11Display::ScreenWidth() const {
-    return DisplayWidth(server_.display, server_.screen);
+    return static_cast<int>(plan_.primary.right - plan_.primary.left);
 }
 int X11Display::ScreenHeight() const {
-    return DisplayHeight(server_.display, server_.screen);
+    return static_cast<int>(plan_.primary.bottom - plan_.primary.top);
+}
+
+// ---- Monitors -----------------------------------------------------------------------------
+
+void X11Display::TakePlan(const x11::ScreenPlan& plan) {
+    plan_ = plan;
+    server_.originX = static_cast<int>(plan.primary.left);
+    server_.originY = static_cast<int>(plan.primary.top);
+    coversStale_ = true;
+}
+
+void X11Display::FollowMonitors() {
+    monitorsChanged_ = false;
+    const RECT before = plan_.primary;
+    TakePlan(x11::PlanScreen(monitors_->Read()));
+    const RECT& now = plan_.primary;
+    if (before.left != now.left || before.top != now.top) {
+        mirrors_->ScreenMoved();
+    }
+    if (HWND saver = mirrors_->FullScreenWindow()) {
+        deferred_.Place(saver, RECT{0, 0, ScreenWidth(), ScreenHeight()});
+    }
+}
+
+void X11Display::UpdateCovers() {
+    HWND saver = mirrors_->FullScreenWindow();
+    const x11::Mirror* mirror = saver != nullptr ? mirrors_->Find(saver) : nullptr;
+    if (mirror == nullptr) {
+        covers_->Hide();
+        coveredSaver_ = 0;
+        return;
+    }
+    if (coversStale_ || coveredSaver_ != mirror->xwindow) {
+        covers_->Show(plan_.covers, mirror->xwindow);
+        coveredSaver_ = mirror->xwindow;
+        coversStale_ = false;
+    }
 }
 
 // ---- Waiting and events -------------------------------------------------------------------
@@ -190,8 +231,16 @@ bool X11Display::ProcessEvents(bool waiting) {
             break;
         }
         XNextEvent(server_.display, &event);
+        if (monitors_->IsChange(event)) {
+            monitorsChanged_ = true;
+            handled = true;
+            continue;
+        }
         handled = events_->Handle(event) || handled;
         waiting = false;
+    }
+    if (monitorsChanged_) {
+        FollowMonitors();
     }
     events_->SettleFocus();
     return handled;
@@ -210,7 +259,7 @@ void X11Display::SyncPointerOnce() {
     int y = 0;
     unsigned mask = 0;
     if (XQueryPointer(server_.display, server_.root, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
-        PlacePointer(rootX, rootY);
+        PlacePointer(rootX - server_.originX, rootY - server_.originY);
     }
 }
 
@@ -233,6 +282,7 @@ void X11Display::Present() {
     if (presenter_->Present() && debugLayout_ != nullptr) {
         debugLayout_->Update(*mirrors_);
     }
+    UpdateCovers();
     RunDeferred();
 }
 
@@ -285,6 +335,7 @@ void X11Display::WindowCreated(HWND window) {
 void X11Display::WindowDestroyed(HWND window) {
     mirrors_->Remove(window);
     deferred_.Forget(window);
+    UpdateCovers();
 }
 
 void X11Display::WindowChanged(HWND window) {

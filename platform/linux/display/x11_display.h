@@ -18,6 +18,7 @@
 #include "platform/linux/display/x11_events.h"
 #include "platform/linux/display/x11_foreign_windows.h"
 #include "platform/linux/display/x11_mirrors.h"
+#include "platform/linux/display/x11_monitors.h"
 #include "platform/linux/display/x11_presenter.h"
 #include "platform/linux/display/x11_server.h"
 #include "platform/linux/system/clock.h"
@@ -58,6 +59,12 @@ private:
     bool ProcessEvents(bool waiting);
     void SyncPointerOnce();
     bool RunDeferred();  // whether it had anything to do
+    // The platform's screen is the primary monitor: where it is on the X screen, and which
+    // other monitors the full-screen saver covers black.
+    void TakePlan(const x11::ScreenPlan& plan);
+    // Monitors changed: the full-screen saver follows the primary one as a resize.
+    void FollowMonitors();
+    void UpdateCovers();
 
     Clock& clock_;
     std::unique_ptr<x11::Connection> connection_;
@@ -70,6 +77,12 @@ private:
     std::unique_ptr<x11::EventTranslator> events_;
     std::unique_ptr<x11::ForeignWindows> foreign_;
     std::unique_ptr<x11::DebugLayoutFile> debugLayout_;
+    std::unique_ptr<x11::MonitorWatch> monitors_;
+    std::unique_ptr<x11::BlackCovers> covers_;
+    x11::ScreenPlan plan_;
+    bool monitorsChanged_ = false;
+    bool coversStale_ = true;
+    ::Window coveredSaver_ = 0;  // the saver's X window the covers were stacked below
 };
 
 }  // namespace standin

@@ -83,8 +83,9 @@ bool EventTranslator::OnButton(XEvent& event) {
     if (!button) {
         return false;  // wheel steps are not presses
     }
-    InjectPointerMove(event.xbutton.x_root, event.xbutton.y_root);
-    InjectButton(*button, event.type == ButtonPress);
+    const HWND saver = mirrors_.FullScreenWindow();
+    InjectPointerMove(event.xbutton.x_root - server_.originX, event.xbutton.y_root - server_.originY, saver);
+    InjectButton(*button, event.type == ButtonPress, saver);
     return true;
 }
 
@@ -99,7 +100,8 @@ bool EventTranslator::OnMotion(XEvent& event) {
         }
         XNextEvent(server_.display, &event);
     }
-    InjectPointerMove(event.xmotion.x_root, event.xmotion.y_root);
+    InjectPointerMove(event.xmotion.x_root - server_.originX, event.xmotion.y_root - server_.originY,
+                      mirrors_.FullScreenWindow());
     return true;
 }
 

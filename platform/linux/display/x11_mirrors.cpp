@@ -167,13 +167,13 @@ void Mirrors::Sync(HWND window, Mirror& mirror) {
 
 void Mirrors::Place(const RECT& rect, Mirror& mirror) {
     bool resized = Width(rect) != Width(mirror.placed) || Height(rect) != Height(mirror.placed);
-    XMoveResizeWindow(server_.display, mirror.xwindow, rect.left, rect.top, std::max(Width(rect), 1),
-                      std::max(Height(rect), 1));
+    const POINT at = OnServer(mirror, rect);
+    XMoveResizeWindow(server_.display, mirror.xwindow, at.x, at.y, std::max(Width(rect), 1), std::max(Height(rect), 1));
     if (mirror.kind == MirrorKind::Dialog) {
         XSizeHints hints{};
         hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
-        hints.x = rect.left;
-        hints.y = rect.top;
+        hints.x = at.x;
+        hints.y = at.y;
         hints.min_width = hints.max_width = std::max(Width(rect), 1);
         hints.min_height = hints.max_height = std::max(Height(rect), 1);
         XSetWMNormalHints(server_.display, mirror.xwindow, &hints);
@@ -183,6 +183,31 @@ void Mirrors::Place(const RECT& rect, Mirror& mirror) {
     }
     mirror.placed = rect;
     mirror.wholeDamage = true;
+}
+
+POINT Mirrors::OnServer(const Mirror& mirror, const RECT& rect) const {
+    if (mirror.xparent != server_.root) {
+        return POINT{rect.left, rect.top};  // a preview, placed in its host
+    }
+    return POINT{rect.left + server_.originX, rect.top + server_.originY};
+}
+
+void Mirrors::ScreenMoved() {
+    for (auto& [handle, mirror] : mirrors_) {
+        if (mirror.xparent == server_.root && mirror.xwindow != 0) {
+            mirror.placed = RECT{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+            mirror.changed = true;
+        }
+    }
+}
+
+HWND Mirrors::FullScreenWindow() const {
+    for (const auto& [handle, mirror] : mirrors_) {
+        if (mirror.kind == MirrorKind::FullScreen && mirror.mapped && mirror.xwindow != 0) {
+            return handle;
+        }
+    }
+    return nullptr;
 }
 
 // Brings the server's stacking of our windows into our order, bottom first.
@@ -232,8 +257,9 @@ bool Mirrors::CreateXWindow(HWND window, const WindowView& view, Mirror& mirror)
         mask |= CWCursor;
     }
     const RECT& r = view.rect;
+    const POINT at = OnServer(mirror, r);
     auto create = [&] {
-        return XCreateWindow(display, mirror.xparent, r.left, r.top, std::max(Width(r), 1), std::max(Height(r), 1), 0,
+        return XCreateWindow(display, mirror.xparent, at.x, at.y, std::max(Width(r), 1), std::max(Height(r), 1), 0,
                              server_.depth, InputOutput, server_.visual, mask, &attributes);
     };
     if (mirror.kind == MirrorKind::Preview) {
@@ -361,7 +387,8 @@ void Mirrors::Configured(const XConfigureEvent& configure) {
             ::Window child = 0;
             ErrorTrap trap(server_.display);
             if (XTranslateCoordinates(server_.display, mirror.xwindow, server_.root, 0, 0, &x, &y, &child)) {
-                if (std::optional<RECT> moved = FollowMove(mirror.placed, POINT{x, y})) {
+                if (std::optional<RECT> moved =
+                        FollowMove(mirror.placed, POINT{x - server_.originX, y - server_.originY})) {
                     mirror.placed = *moved;
                     deferred_.Place(handle, *moved);
                 }

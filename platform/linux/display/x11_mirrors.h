@@ -59,6 +59,11 @@ public:
     // restacks and focuses its X window as needed.
     void Sync(HWND window, Mirror& mirror);
     void SetPointerHidden(bool hidden);
+    // The platform's screen now starts elsewhere on the X screen: every top-level mirror is
+    // placed again.
+    void ScreenMoved();
+    // The full-screen saver while it is shown (it covers the other monitors too), else null.
+    HWND FullScreenWindow() const;
 
     // What the server reported.
     void Exposed(::Window xwindow);
@@ -73,6 +78,8 @@ private:
     bool CreateXWindow(HWND window, const WindowView& view, Mirror& mirror);
     void DescribeToWindowManager(HWND window, const WindowView& view, const Mirror& mirror);
     void Place(const RECT& rect, Mirror& mirror);
+    // Where a window at `rect` goes in its X parent.
+    POINT OnServer(const Mirror& mirror, const RECT& rect) const;
     void SetTitle(const Mirror& mirror, const std::string& title);
     void Restack();
     void RaiseOwnedAbove(HWND owner);

@@ -29,25 +29,25 @@ RECT ClipToScreen(const RECT& r, int width, int height) {
 ScreenPlan PlanScreen(const MonitorLayout& layout) {
     const int width = layout.screenWidth;
     const int height = layout.screenHeight;
-    const std::vector<RECT>* others = nullptr;
     ScreenPlan plan;
     plan.primary = RECT{0, 0, width, height};
     if (layout.randrPrimary && !Empty(ClipToScreen(*layout.randrPrimary, width, height))) {
         plan.primary = ClipToScreen(*layout.randrPrimary, width, height);
-        others = &layout.randrMonitors;
     } else if (!layout.xineramaHeads.empty() && !Empty(ClipToScreen(layout.xineramaHeads.front(), width, height))) {
         plan.primary = ClipToScreen(layout.xineramaHeads.front(), width, height);
-        others = &layout.xineramaHeads;
-    }
-    if (others == nullptr) {
+    } else {
         return plan;
     }
-    for (const RECT& monitor : *others) {
-        const RECT clipped = ClipToScreen(monitor, width, height);
-        const bool repeated = std::any_of(plan.covers.begin(), plan.covers.end(),
-                                          [&](const RECT& cover) { return Same(cover, clipped); });
-        if (!Empty(clipped) && !Within(clipped, plan.primary) && !repeated) {
-            plan.covers.push_back(clipped);
+    // Either source may know monitors the other does not (a nested server's RandR knows one
+    // output while its Xinerama has every head).
+    for (const std::vector<RECT>* monitors : {&layout.randrMonitors, &layout.xineramaHeads}) {
+        for (const RECT& monitor : *monitors) {
+            const RECT clipped = ClipToScreen(monitor, width, height);
+            const bool repeated = std::any_of(plan.covers.begin(), plan.covers.end(),
+                                              [&](const RECT& cover) { return Same(cover, clipped); });
+            if (!Empty(clipped) && !Within(clipped, plan.primary) && !repeated) {
+                plan.covers.push_back(clipped);
+            }
         }
     }
     return plan;

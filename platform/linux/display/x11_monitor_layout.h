@@ -26,8 +26,9 @@ struct ScreenPlan {
 };
 
 // The primary monitor is RandR's primary output, else Xinerama's first head, else the whole
-// X screen. Every monitor is clipped to the X screen; one that then shows nothing, lies
-// within the primary one (a clone) or repeats another is left out.
+// X screen. The covers are every monitor either source knows, clipped to the X screen; one
+// that then shows nothing, lies within the primary one (a clone) or repeats another is left
+// out. The whole X screen as the primary has no covers.
 ScreenPlan PlanScreen(const MonitorLayout& layout);
 
 }  // namespace standin::x11

@@ -25,6 +25,10 @@ struct Server {
     Colormap colormap = 0;
     bool sharedMemory = false;
     int completionEvent = -1;  // MIT-SHM's completion event, -1 without shared memory
+    // Where the platform's screen (the primary monitor) starts on the X screen: our top-level
+    // windows are placed, and the pointer is reported, relative to it.
+    int originX = 0;
+    int originY = 0;
     Atoms atoms;
 };
 

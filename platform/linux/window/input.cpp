@@ -58,9 +58,13 @@ LPARAM ClientPoint(HWND window, POINT screen) {
     return MAKELPARAM(static_cast<short>(screen.x - origin.x), static_cast<short>(screen.y - origin.y));
 }
 
-HWND PointerTarget() {
+HWND PointerTarget(HWND coveredBy) {
     HWND capture = CaptureWindow();
-    return capture != nullptr ? capture : WindowAtScreenPoint(WindowManager().pointer.position);
+    if (capture != nullptr) {
+        return capture;
+    }
+    HWND under = WindowAtScreenPoint(WindowManager().pointer.position);
+    return under != nullptr || coveredBy == nullptr || !IsWindow(coveredBy) ? under : coveredBy;
 }
 
 LPARAM ScreenPoint(POINT screen) {
@@ -155,12 +159,16 @@ bool TakeTypedCharacter(UINT virtualKey, int& character) {
 }
 
 void InjectPointerMove(int x, int y) {
+    InjectPointerMove(x, y, nullptr);
+}
+
+void InjectPointerMove(int x, int y, HWND coveredBy) {
     PointerState& pointer = WindowManager().pointer;
     if (pointer.position.x == x && pointer.position.y == y) {
         return;
     }
     pointer.position = POINT{x, y};
-    HWND target = PointerTarget();
+    HWND target = PointerTarget(coveredBy);
     if (target == nullptr || !EnabledWithAncestors(target)) {
         return;
     }
@@ -174,6 +182,10 @@ void InjectPointerMove(int x, int y) {
 }
 
 void InjectButton(MouseButton button, bool down) {
+    InjectButton(button, down, nullptr);
+}
+
+void InjectButton(MouseButton button, bool down, HWND coveredBy) {
     static const UINT downMessages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static const UINT upMessages[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
     static const UINT nonClientDownMessages[] = {WM_NCLBUTTONDOWN, 0, 0};
@@ -182,7 +194,7 @@ void InjectButton(MouseButton button, bool down) {
     int index = static_cast<int>(button);
     PointerState& pointer = WindowManager().pointer;
     pointer.buttons = down ? (pointer.buttons | states[index]) : (pointer.buttons & ~states[index]);
-    HWND target = PointerTarget();
+    HWND target = PointerTarget(coveredBy);
     if (target == nullptr || !EnabledWithAncestors(target)) {
         return;
     }

@@ -20,6 +20,11 @@ bool TakeTypedCharacter(UINT virtualKey, int& character);
 // the capture window).
 void InjectPointerMove(int x, int y);
 void InjectButton(MouseButton button, bool down);
+// As above, where the display covers the screen beyond our windows on behalf of `coveredBy`
+// (black over the other monitors while the saver runs): where no window of ours is under the
+// pointer, the messages go to that window.
+void InjectPointerMove(int x, int y, HWND coveredBy);
+void InjectButton(MouseButton button, bool down, HWND coveredBy);
 // Another program takes the activation.
 void DeactivateApplication();
 // The display's window for our top-level `window` got the keyboard focus from outside (a
