@@ -22,8 +22,8 @@ start_saver /s
 first=$SAVER_PID
 wait_until 5 "the saver's window" saver_shown
 first_window="$(saver_window)"
+# (The first keeps itself on top: a raised window goes under it again.)
 xdotool windowraise "$other"
-wait_until 2 "the other program's window on top" test "$(topmost)" == "$other"
 start_saver /s
 expect_end "$SAVER_PID" 5 0
 [[ "$(xdotool search --name '^Screen Saver$' | wc -l)" == 1 ]] || fail "the second start made a window"

@@ -377,3 +377,60 @@ TEST(X11Decisions, KeypadDigitsFollowNumLock) {
 }
 
 }  // namespace
+
+TEST(X11Decisions, ALockingRunWaitsForBothGrabsThenRefusesAPlainRunGoesWithout) {
+    using Next = GrabDecision::Next;
+    struct Case {
+        bool locking;
+        bool held;
+        bool heldBefore;
+        std::uint64_t waited;
+        bool noted;
+        Next next;
+        std::uint64_t retryIn;
+        bool note;
+    };
+    const Case cases[] = {
+        {true, true, false, 0, false, Next::Done, 0, false},
+        {false, true, false, 9000, false, Next::Done, 0, false},
+        {true, false, false, 0, false, Next::RetryLater, GrabRetryInterval, false},
+        {true, false, false, LockGrabPatience - 1, false, Next::RetryLater, GrabRetryInterval, false},
+        {true, false, false, LockGrabPatience, false, Next::RefuseToLock, 0, false},
+        // Lost after it was held: the lock stays and keeps trying.
+        {true, false, true, LockGrabPatience * 10, false, Next::RetryLater, GrabRetryInterval, false},
+        {false, false, false, PlainGrabPatience - 1, false, Next::RetryLater, GrabRetryInterval, false},
+        {false, false, false, PlainGrabPatience, false, Next::RetryLater, PlainGrabRetryInterval, true},
+        {false, false, false, LockGrabPatience * 10, true, Next::RetryLater, PlainGrabRetryInterval, false},
+    };
+    const std::uint64_t since = 100'000;
+    for (const Case& c : cases) {
+        GrabDecision decision = DecideGrab(c.locking, c.held, c.heldBefore, since + c.waited, since, c.noted);
+        SCOPED_TRACE(testing::Message() << "locking " << c.locking << " held " << c.held << " waited " << c.waited);
+        EXPECT_EQ(decision.next, c.next);
+        if (c.next == Next::RetryLater) {
+            EXPECT_EQ(decision.retryAt, since + c.waited + c.retryIn);
+        }
+        EXPECT_EQ(decision.noteRunningWithout, c.note);
+    }
+    // A clock that went back counts as no wait at all.
+    EXPECT_EQ(DecideGrab(true, false, false, since - 1, since, false).next, Next::RetryLater);
+}
+
+TEST(X11Decisions, OnlyAShownWindowOfAnotherProgramAboveTheSaverMakesItRiseAgain) {
+    constexpr XId Saver = 10;
+    struct Case {
+        const char* what;
+        std::vector<StackedWindow> bottomFirst;
+        bool raise;
+    };
+    const Case cases[] = {
+        {"saver on top", {{1, false, true}, {Saver, true, true}}, false},
+        {"our prompt above it", {{1, false, true}, {Saver, true, true}, {11, true, true}}, false},
+        {"another program's window above", {{Saver, true, true}, {11, true, true}, {2, false, true}}, true},
+        {"a hidden one above", {{Saver, true, true}, {2, false, false}}, false},
+        {"saver not on the screen", {{1, false, true}, {2, false, true}}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OtherWindowAbove(c.bottomFirst, Saver), c.raise) << c.what;
+    }
+}

@@ -3,6 +3,7 @@
 #include <X11/X.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace standin::x11 {
 
@@ -141,6 +142,35 @@ std::optional<DeferredWork::Step> DeferredWork::Next() {
         return Step{Step::What::End, window, RECT{}};
     }
     return std::nullopt;
+}
+
+GrabDecision DecideGrab(bool locking, bool held, bool heldBefore, std::uint64_t now, std::uint64_t wantedSince,
+                        bool noted) {
+    using Next = GrabDecision::Next;
+    if (held) {
+        return {Next::Done, 0, false};
+    }
+    std::uint64_t waited = now >= wantedSince ? now - wantedSince : 0;
+    if (locking) {
+        if (waited >= LockGrabPatience && !heldBefore) {
+            return {Next::RefuseToLock, 0, false};
+        }
+        return {Next::RetryLater, now + GrabRetryInterval, false};
+    }
+    if (waited >= PlainGrabPatience) {
+        return {Next::RetryLater, now + PlainGrabRetryInterval, !noted};
+    }
+    return {Next::RetryLater, now + GrabRetryInterval, false};
+}
+
+bool OtherWindowAbove(const std::vector<StackedWindow>& bottomFirst, XId fullScreen) {
+    auto ours = std::find_if(bottomFirst.begin(), bottomFirst.end(),
+                             [fullScreen](const StackedWindow& window) { return window.xwindow == fullScreen; });
+    if (ours == bottomFirst.end()) {
+        return false;
+    }
+    return std::any_of(std::next(ours), bottomFirst.end(),
+                       [](const StackedWindow& window) { return window.viewable && !window.ours; });
 }
 
 }  // namespace standin::x11

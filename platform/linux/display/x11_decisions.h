@@ -74,6 +74,38 @@ bool FocusOutCounts(int mode, int detail);
 // activation) rather than back to the root while one window of ours replaces another.
 bool FocusWentToAnotherProgram(XId focus, XId root, bool focusIsOurs);
 
+// The full-screen saver's keyboard and pointer grabs. Another program may hold either for a
+// while. A locking run (a password is asked before it ends) takes no input without both; when
+// it has not had them within LockGrabPatience of its start it refuses to start, but once it
+// has had them it never gives up the lock (ending would unlock the screen): it keeps trying.
+// A plain run says after PlainGrabPatience that it runs without them and keeps trying now and
+// then.
+constexpr std::uint64_t GrabRetryInterval = 50;
+constexpr std::uint64_t PlainGrabPatience = 1000;
+constexpr std::uint64_t PlainGrabRetryInterval = 500;
+constexpr std::uint64_t LockGrabPatience = 5000;
+
+struct GrabDecision {
+    enum class Next { Done, RetryLater, RefuseToLock } next = Next::Done;
+    std::uint64_t retryAt = 0;        // RetryLater only
+    bool noteRunningWithout = false;  // a plain run says once that it runs without
+};
+// `held`: both grabs are held; `heldBefore`: both were held at some time in this run;
+// `wantedSince`: when they were first wanted (or lost); `noted`: the plain run's note was
+// given already.
+GrabDecision DecideGrab(bool locking, bool held, bool heldBefore, std::uint64_t now, std::uint64_t wantedSince,
+                        bool noted);
+
+// The screen's top-level windows, bottom first, as the server stacks them.
+struct StackedWindow {
+    XId xwindow = 0;
+    bool ours = false;
+    bool viewable = false;
+};
+// Whether a shown window of another program lies above `fullScreen` (which must be raised
+// again). False when `fullScreen` is not among them.
+bool OtherWindowAbove(const std::vector<StackedWindow>& bottomFirst, XId fullScreen);
+
 // Work that calls back into the window manager (moving, ending windows), collected while the
 // server's events are handled and done once that is over. Resizes go first in the order asked,
 // then the windows to end, last asked first.

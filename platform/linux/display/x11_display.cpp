@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/linux/display/x11_display_factory.h"
@@ -15,6 +16,9 @@
 namespace standin {
 
 namespace {
+
+// A locking run that could not take the keyboard and the pointer in time ends with this.
+constexpr int LockRefusedStatus = 3;
 
 // The X pixel size of a depth, or 0 when the server has no image format for it.
 int BitsPerPixelOf(::Display* display, int depth) {
@@ -181,8 +185,12 @@ void X11Display::UpdateCovers() {
 
 void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
     SyncPointerOnce();
-    std::optional<std::uint64_t> until = x11::WakeUpAt(deadline, presenter_->dueAt());
     for (;;) {
+        RetryGrabs();
+        // The caller is woken for its deadline and for a frame; a grab to try again only wakes
+        // this loop.
+        std::optional<std::uint64_t> callerUntil = x11::WakeUpAt(deadline, presenter_->dueAt());
+        std::optional<std::uint64_t> until = x11::WakeUpAt(callerUntil, mirrors_->grabRetryAt());
         bool handled = ProcessEvents(true);
         // Windows ended here post messages of their own: the caller must see them first.
         handled = RunDeferred() || handled;
@@ -199,13 +207,16 @@ void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
         if (until) {
             std::uint64_t now = clock_.Now();
             if (now >= *until) {
-                return;
+                if (callerUntil && now >= *callerUntil) {
+                    return;
+                }
+                continue;
             }
             timeout = static_cast<int>(std::min<std::uint64_t>(*until - now, INT_MAX));
         }
         pollfd connection{connection_->fd(), POLLIN, 0};
         int ready = poll(&connection, 1, timeout);
-        if (ready == 0) {
+        if (ready == 0 && callerUntil && clock_.Now() >= *callerUntil) {
             return;
         }
         // Readable, hung up or interrupted: the next round reads what there is (a lost
@@ -215,7 +226,27 @@ void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
 
 void X11Display::PollInput() {
     SyncPointerOnce();
+    RetryGrabs();
     ProcessEvents(false);
+}
+
+void X11Display::RetryGrabs() {
+    if (!mirrors_->RetryGrabs()) {
+        RefuseToLock();
+    }
+}
+
+void X11Display::RefuseToLock() {
+    // Nothing is locked: the screen goes back to what it was, and whoever started us learns it.
+    std::string missing = mirrors_->GrabsMissing();
+    mirrors_->RemoveFullScreen();
+    XSync(server_.display, False);
+    std::fprintf(stderr,
+                 "glimmerkins: another program holds the %s, so no password could be asked safely; the "
+                 "screen was not locked\n",
+                 missing.c_str());
+    std::fflush(nullptr);
+    std::exit(LockRefusedStatus);
 }
 
 bool X11Display::ProcessEvents(bool waiting) {

@@ -65,6 +65,9 @@ private:
     // Monitors changed: the full-screen saver follows the primary one as a resize.
     void FollowMonitors();
     void UpdateCovers();
+    // Takes the full-screen saver's grabs when due; a locking run that could not ends here.
+    void RetryGrabs();
+    [[noreturn]] void RefuseToLock();
 
     Clock& clock_;
     std::unique_ptr<x11::Connection> connection_;

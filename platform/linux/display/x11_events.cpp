@@ -44,10 +44,17 @@ const Table EventTranslator::handlers_ = [] {
     table[FocusIn] = &EventTranslator::OnFocusIn;
     table[FocusOut] = &EventTranslator::OnFocusOut;
     table[ClientMessage] = &EventTranslator::OnClientMessage;
+    table[VisibilityNotify] = &EventTranslator::OnVisibility;
     return table;
 }();
 
 bool EventTranslator::Handle(XEvent& event) {
+    if (IsInput(event.type) && !InputCounts(event)) {
+        return false;
+    }
+    if (IsNewsOfTheRoot(event)) {
+        return OnNewsOfTheRoot(event);
+    }
     if (event.type >= 0 && event.type < LASTEvent && handlers_[event.type] != nullptr) {
         return (this->*handlers_[event.type])(event);
     }
@@ -60,6 +67,55 @@ bool EventTranslator::Handle(XEvent& event) {
 bool EventTranslator::IsInput(int type) {
     return type == KeyPress || type == KeyRelease || type == ButtonPress || type == ButtonRelease ||
            type == MotionNotify;
+}
+
+bool EventTranslator::InputCounts(const XEvent& event) const {
+    return event.xany.send_event == False && mirrors_.InputAllowed();
+}
+
+bool EventTranslator::IsNewsOfTheRoot(const XEvent& event) const {
+    // Events selected with SubstructureNotifyMask name the root as their event window and the
+    // child they are about separately (an event the root gives about itself names it twice).
+    if (event.xany.window != server_.root) {
+        return false;
+    }
+    switch (event.type) {
+        case CreateNotify:
+            return event.xcreatewindow.window != server_.root;
+        case DestroyNotify:
+            return event.xdestroywindow.window != server_.root;
+        case UnmapNotify:
+            return event.xunmap.window != server_.root;
+        case MapNotify:
+            return event.xmap.window != server_.root;
+        case ReparentNotify:
+            return event.xreparent.window != server_.root;
+        case ConfigureNotify:
+            return event.xconfigure.window != server_.root;
+        case GravityNotify:
+            return event.xgravity.window != server_.root;
+        case CirculateNotify:
+            return event.xcirculate.window != server_.root;
+        default:
+            return false;
+    }
+}
+
+bool EventTranslator::OnNewsOfTheRoot(XEvent& event) {
+    // A window shown, moved or restacked may now lie above the full-screen saver.
+    if (event.type == MapNotify || event.type == ConfigureNotify || event.type == CirculateNotify) {
+        mirrors_.KeepOnTop();
+        return true;
+    }
+    return false;
+}
+
+bool EventTranslator::OnVisibility(XEvent& event) {
+    // Our own windows above it (the password prompt) cover it too: KeepOnTop tells them apart.
+    if (event.xvisibility.state != VisibilityUnobscured) {
+        mirrors_.KeepOnTop();
+    }
+    return true;
 }
 
 bool EventTranslator::OnKey(XEvent& event) {
@@ -168,7 +224,8 @@ void EventTranslator::SettleFocus() {
     int revert = 0;
     XGetInputFocus(server_.display, &focus, &revert);
     mirrors_.FocusNowAt(focus);
-    if (FocusWentToAnotherProgram(focus, server_.root, mirrors_.Owns(focus))) {
+    // A locking run without its grabs asks for no password, which the activation's loss would.
+    if (FocusWentToAnotherProgram(focus, server_.root, mirrors_.Owns(focus)) && mirrors_.InputAllowed()) {
         DeactivateApplication();
     }
 }

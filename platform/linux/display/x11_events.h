@@ -39,6 +39,13 @@ private:
     bool OnFocusOut(XEvent& event);
     bool OnClientMessage(XEvent& event);
     bool OnPictureRead(XEvent& event);  // MIT-SHM's completion, an extension event
+    bool OnVisibility(XEvent& event);
+    // Input sent by another program (XSendEvent), or input while a locking run lacks its
+    // grabs, is dropped.
+    bool InputCounts(const XEvent& event) const;
+    // News the root gives of other windows while the full-screen saver watches its stacking.
+    bool IsNewsOfTheRoot(const XEvent& event) const;
+    bool OnNewsOfTheRoot(XEvent& event);
 
     const Server& server_;
     Mirrors& mirrors_;

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "platform/linux/display/x11_connection.h"
 #include "platform/linux/display/x11_grabs.h"
 #include "platform/linux/drawing/text.h"
+#include "platform/linux/system/screen_saver_running.h"
 
 namespace standin::x11 {
 
@@ -18,6 +20,8 @@ constexpr long TopLevelEvents = ExposureMask | StructureNotifyMask | KeyPressMas
                                 ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 // A preview only shows: input in it belongs to the program around it.
 constexpr long PreviewEvents = ExposureMask | StructureNotifyMask;
+// The full-screen saver also learns when something covers it.
+constexpr long FullScreenEvents = TopLevelEvents | VisibilityChangeMask;
 
 int Width(const RECT& rect) {
     return std::max<int>(rect.right - rect.left, 0);
@@ -51,7 +55,7 @@ std::string Utf8Of(const std::string& ansi) {
 }  // namespace
 
 Mirrors::Mirrors(const Server& server, Clock& clock, DeferredWork& deferred)
-    : server_(server), clock_(clock), deferred_(deferred) {}
+    : server_(server), clock_(clock), deferred_(deferred), grabs_(server, clock) {}
 
 Mirrors::~Mirrors() {
     for (auto& [window, mirror] : mirrors_) {
@@ -149,7 +153,9 @@ void Mirrors::Sync(HWND window, Mirror& mirror) {
         mirror.stacking = view->stacking;
         mirror.wholeDamage = true;
         if (mirror.kind == MirrorKind::FullScreen) {
-            mirror.grabbed = GrabKeyboardAndPointer(server_.display, mirror.xwindow, PointerCursor(), clock_);
+            mirror.grabbed = true;
+            grabs_.Want(mirror.xwindow, PointerCursor(), Locking());
+            WatchStacking(true);
         }
     }
     if (mirror.kind == MirrorKind::Preview) {
@@ -247,7 +253,9 @@ bool Mirrors::CreateXWindow(HWND window, const WindowView& view, Mirror& mirror)
     attributes.border_pixel = 0;
     attributes.colormap = server_.colormap;
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = mirror.kind == MirrorKind::Preview ? PreviewEvents : TopLevelEvents;
+    attributes.event_mask = mirror.kind == MirrorKind::Preview      ? PreviewEvents
+                            : mirror.kind == MirrorKind::FullScreen ? FullScreenEvents
+                                                                    : TopLevelEvents;
     if (mirror.kind == MirrorKind::FullScreen || mirror.kind == MirrorKind::Popup) {
         attributes.override_redirect = True;
         mask |= CWOverrideRedirect;
@@ -332,7 +340,7 @@ void Mirrors::SetPointerHidden(bool hidden) {
         } else {
             XUndefineCursor(server_.display, mirror.xwindow);
         }
-        if (mirror.grabbed) {
+        if (mirror.grabbed && grabs_.pointerHeld()) {
             XChangeActivePointerGrab(server_.display, GrabbedPointerEvents, cursor, CurrentTime);
         }
     }
@@ -355,6 +363,11 @@ void Mirrors::Mapped(::Window xwindow) {
 void Mirrors::Unmapped(::Window xwindow) {
     if (Mirror* mirror = OfXWindow(xwindow)) {
         mirror->viewable = false;
+        if (mirror->grabbed && mirror->mapped) {
+            // Another program hid the saver, which ended our grabs: show it and take them again.
+            grabs_.Lost();
+            XMapRaised(server_.display, mirror->xwindow);
+        }
     }
 }
 
@@ -362,6 +375,12 @@ void Mirrors::Destroyed(::Window gone) {
     for (auto& [handle, mirror] : mirrors_) {
         DestroyOutcome outcome = AfterServerDestroy(mirror.place(), gone);
         if (outcome.xwindowGone) {
+            if (mirror.grabbed) {
+                // Another program destroyed the saver's window: the next frame makes a new one.
+                grabs_.Release();
+                WatchStacking(false);
+                mirror.changed = true;
+            }
             mirror.xwindow = 0;  // already gone on the server
             mirror.mapped = mirror.viewable = mirror.grabbed = false;
             mirror.image.reset();
@@ -413,8 +432,84 @@ void Mirrors::PictureRead(ShmSeg segment) {
 
 void Mirrors::Ungrab(Mirror& mirror) {
     if (mirror.grabbed) {
-        UngrabKeyboardAndPointer(server_.display);
+        grabs_.Release();
+        WatchStacking(false);
         mirror.grabbed = false;
+    }
+}
+
+bool Mirrors::Locking() {
+    // The system sets this only when it loaded the password verifier for this run.
+    return ScreenSaverRunningState();
+}
+
+bool Mirrors::RetryGrabs() {
+    return grabs_.RetryIfDue(PointerCursor(), Locking());
+}
+
+bool Mirrors::InputAllowed() const {
+    return !(grabs_.wanted() && !grabs_.held() && Locking());
+}
+
+void Mirrors::RemoveFullScreen() {
+    for (auto& [handle, mirror] : mirrors_) {
+        if (mirror.kind == MirrorKind::FullScreen) {
+            DestroyXWindow(mirror);
+        }
+    }
+}
+
+// Listens to the root's news of other windows being shown, moved or restacked while the
+// full-screen saver is up.
+void Mirrors::WatchStacking(bool on) {
+    if (on == watchingStacking_) {
+        return;
+    }
+    XWindowAttributes root{};
+    if (XGetWindowAttributes(server_.display, server_.root, &root) == 0) {
+        return;
+    }
+    long mask = on ? root.your_event_mask | SubstructureNotifyMask : root.your_event_mask & ~SubstructureNotifyMask;
+    XSelectInput(server_.display, server_.root, mask);
+    watchingStacking_ = on;
+}
+
+void Mirrors::KeepOnTop() {
+    const Mirror* fullScreen = nullptr;
+    for (const auto& [handle, mirror] : mirrors_) {
+        if (mirror.grabbed && mirror.mapped && mirror.xwindow != 0) {
+            fullScreen = &mirror;
+        }
+    }
+    if (fullScreen == nullptr) {
+        return;
+    }
+    ::Display* display = server_.display;
+    ErrorTrap trap(display);  // the windows asked about may go meanwhile
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, server_.root, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    std::vector<StackedWindow> bottomFirst;
+    bool aboveOurs = false;
+    for (unsigned i = 0; i < count; ++i) {
+        StackedWindow window{children[i], Owns(children[i]), false};
+        if (aboveOurs && !window.ours) {
+            XWindowAttributes attributes{};
+            window.viewable =
+                XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable;
+        }
+        aboveOurs = aboveOurs || children[i] == fullScreen->xwindow;
+        bottomFirst.push_back(window);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    if (OtherWindowAbove(bottomFirst, fullScreen->xwindow)) {
+        Restack();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/linux/display/x11_decisions.h"
+#include "platform/linux/display/x11_grabs.h"
 #include "platform/linux/display/x11_image.h"
 #include "platform/linux/display/x11_server.h"
 #include "platform/linux/system/clock.h"
@@ -31,7 +32,7 @@ struct Mirror {
     bool focused = false;              // the keyboard focus was given to it
     bool changed = true;               // geometry, title, visibility or stacking to bring over
     bool wholeDamage = true;           // the whole picture must go out again
-    bool grabbed = false;
+    bool grabbed = false;              // the grabs are wanted for it (the full-screen saver)
     std::unique_ptr<Image> image;
 
     MirrorPlace place() const { return MirrorPlace{kind, xwindow, xparent}; }
@@ -65,6 +66,18 @@ public:
     // The full-screen saver while it is shown (it covers the other monitors too), else null.
     HWND FullScreenWindow() const;
 
+    // The full-screen saver's grabs: tried again when due; false when a locking run could
+    // not have both in time and must not start.
+    bool RetryGrabs();
+    std::optional<std::uint64_t> grabRetryAt() const { return grabs_.retryAt(); }
+    const char* GrabsMissing() const { return grabs_.Missing(); }
+    // A run that asks for a password before it ends takes input only while it holds both.
+    bool InputAllowed() const;
+    // Takes the full-screen saver's window off the screen (a run that must not start).
+    void RemoveFullScreen();
+    // Another window may have come above the full-screen saver: if so, ours go back on top.
+    void KeepOnTop();
+
     // What the server reported.
     void Exposed(::Window xwindow);
     void Mapped(::Window xwindow);
@@ -83,6 +96,8 @@ private:
     void SetTitle(const Mirror& mirror, const std::string& title);
     void Restack();
     void RaiseOwnedAbove(HWND owner);
+    void WatchStacking(bool on);
+    static bool Locking();
     void Ungrab(Mirror& mirror);
     void DestroyXWindow(Mirror& mirror);
     Cursor PointerCursor();
@@ -94,6 +109,8 @@ private:
     std::map<HWND, Mirror> mirrors_;
     Cursor invisible_ = 0;
     bool pointerHidden_ = false;
+    Grabs grabs_;
+    bool watchingStacking_ = false;
 };
 
 }  // namespace standin::x11
