@@ -1,6 +1,7 @@
 // Another program that works against the full-screen saver, for the X11 checks: makes a small
 // window that counts the keys it receives, prints its number, then follows commands on
-// standard input, one a line, answering each with "done COMMAND" (or a result):
+// standard input, one a line, each after a tag word that its answer repeats ("TAG done
+// COMMAND", or "TAG" and a result):
 //   grab             take the keyboard (answers "grab ok" or "grab refused")
 //   ungrab           let it go
 //   raise            raise its window to the top
@@ -60,8 +61,9 @@ int main() {
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream words(line);
+        std::string tag;
         std::string command;
-        words >> command;
+        words >> tag >> command;
         std::string answer = "done " + command;
         if (command == "grab") {
             int result = XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
@@ -101,7 +103,7 @@ int main() {
         }
         XSync(display, False);
         Drain(display);
-        std::printf("%s\n", answer.c_str());
+        std::printf("%s %s\n", tag.c_str(), answer.c_str());
         std::fflush(stdout);
     }
     XCloseDisplay(display);

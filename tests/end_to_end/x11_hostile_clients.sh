@@ -25,12 +25,15 @@ tail -s 0.05 -n +1 -f "$WORK/hostile.in" | "$HOSTILE_CLIENT" >"$WORK/hostile.out
 PIDS+=($!)
 wait_until 5 "the other program's window" test -s "$WORK/hostile.out"
 HOSTILE="$(head -n1 "$WORK/hostile.out")"
+# Each command goes with a number that its answer repeats.
 hostile() {
-  local answer=$(($(wc -l <"$WORK/hostile.out") + 1))
-  echo "$*" >>"$WORK/hostile.in"
-  wait_until 10 "the other program to do '$*'" test "$(wc -l <"$WORK/hostile.out")" -ge "$answer"
-  sed -n "${answer}p" "$WORK/hostile.out"
+  local tag="$BASHPID-$(date +%s%N)"
+  echo "$tag $*" >>"$WORK/hostile.in"
+  wait_until 10 "the other program to do '$*'" grep -q "^$tag " "$WORK/hostile.out"
+  grep "^$tag " "$WORK/hostile.out" | head -n1 | cut -d' ' -f2-
 }
+# The first command can go before the other program reads its input: ask until it answers.
+wait_until 10 "the other program to answer" bash -c "echo 'ping keys' >>'$WORK/hostile.in'; sleep 0.5; grep -q '^ping ' '$WORK/hostile.out'"
 
 prompt_shown() { xdotool search --name '^Screen Saver Password$' >/dev/null 2>&1; }
 # above A B: window A is stacked above window B (xwininfo lists the top first).
@@ -117,5 +120,5 @@ hostile send-key "$prompt" >/dev/null
 hostile send-key "$saver" >/dev/null
 type_password_and_end
 [[ "$(hostile keys)" == "keys 0" ]] || fail "keys typed at the saver reached the other program: $(hostile keys)"
-echo quit >>"$WORK/hostile.in"
+echo "last quit" >>"$WORK/hostile.in"
 echo "x11 hostile clients: ok"
