@@ -74,7 +74,9 @@ LPARAM ScreenPoint(POINT screen) {
 // Which part of the target the pointer is over, as the window itself answers; a window
 // holding the capture gets everything as client input.
 LRESULT PointerHit(HWND target) {
-    if (CaptureWindow() != nullptr) {
+    // A capture, and a window standing in for the covered screen around it, take the pointer
+    // as if it were over their client area.
+    if (CaptureWindow() != nullptr || WindowAtScreenPoint(WindowManager().pointer.position) != target) {
         return HTCLIENT;
     }
     return SendMessageA(target, WM_NCHITTEST, 0, ScreenPoint(WindowManager().pointer.position));
