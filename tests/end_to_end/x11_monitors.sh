@@ -51,9 +51,8 @@ cover="$(xwininfo -root -children | grep ' 640x480+640+0 ' | awk '{print $1}')"
 xwininfo -id "$cover" | grep -q 'Map State: IsViewable' || fail "the cover is not shown"
 xwininfo -id "$cover" | grep -q 'Override Redirect State: yes' || fail "the cover is managed"
 
-# Known gap: a pointer move over the black monitor does not yet reach the saver under the
-# nested server, so this run ends the saver with a key.
-xdotool key Escape
+# A move over the black monitor is a move over the saver.
+xdotool mousemove 900 200
 expect_end "$SAVER_PID" 2 0
 echo "two monitors: ok"
 
