@@ -118,7 +118,8 @@ TEST_F(PngFiles, OtherColourTypesReadAsXrgb) {
     Surface read;
     std::string error;
     ASSERT_TRUE(standin::ReadPng(PathOf("grey.png"), read, error)) << error;
-    EXPECT_EQ(read.xrgb, (std::vector<std::uint32_t>{0x000000, 0xFFFFFF}));
+    EXPECT_EQ(std::vector<std::uint32_t>(read.xrgb.begin(), read.xrgb.end()),
+              (std::vector<std::uint32_t>{0x000000, 0xFFFFFF}));
 }
 
 TEST_F(PngFiles, BadFilesAreRefusedWithAReason) {

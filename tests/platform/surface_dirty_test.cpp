@@ -124,15 +124,15 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
         const int height = between(1, 36);
         Surface buffer = Surface::MakeXrgb(width, height);
         Surface window = Surface::MakeXrgb(width, height);
-        std::vector<std::uint32_t> bufferModel(buffer.xrgb);
-        std::vector<std::uint32_t> windowModel(window.xrgb);
-        std::vector<std::uint32_t> shown(window.xrgb);  // what the display last took
+        standin::PixelVector bufferModel(buffer.xrgb);
+        standin::PixelVector windowModel(window.xrgb);
+        standin::PixelVector shown(window.xrgb);  // what the display last took
         Surface picture = Surface::MakeXrgb(between(1, 12), between(1, 12));
         for (auto& pixel : picture.xrgb) {
             pixel = random() % 3 == 0 ? 0 : random() & 0x00FFFFFFu;
         }
         const std::uint32_t colours[] = {0x000000, 0x000000, 0x336699};
-        auto fillModel = [&](std::vector<std::uint32_t>& model, int left, int top, int right, int bottom,
+        auto fillModel = [&](standin::PixelVector& model, int left, int top, int right, int bottom,
                              std::uint32_t colour) {
             for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
                 for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
@@ -142,7 +142,7 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
         };
         for (int step = 0; step < 60; ++step) {
             Surface& target = random() % 4 == 0 ? window : buffer;
-            std::vector<std::uint32_t>& model = &target == &window ? windowModel : bufferModel;
+            standin::PixelVector& model = &target == &window ? windowModel : bufferModel;
             const int action = between(0, 5);
             if (action == 0) {  // clear the whole surface
                 const std::uint32_t colour = colours[random() % 3];

@@ -108,7 +108,10 @@ X11Display::X11Display(Clock& clock, std::unique_ptr<x11::Connection> connection
     atoms.deleteWindow = connection_->Intern("WM_DELETE_WINDOW");
     atoms.activeWindow = connection_->Intern("_NET_ACTIVE_WINDOW");
     mirrors_ = std::make_unique<x11::Mirrors>(server_, clock_, deferred_);
-    presenter_ = std::make_unique<x11::Presenter>(server_, clock_, *mirrors_);
+    if (server_.sharedMemory) {
+        sharedPixels_ = std::make_shared<x11::SharedPixels>(server_.display);
+    }
+    presenter_ = std::make_unique<x11::Presenter>(server_, clock_, *mirrors_, sharedPixels_.get());
     events_ = std::make_unique<x11::EventTranslator>(server_, *mirrors_);
     foreign_ = std::make_unique<x11::ForeignWindows>(server_, *mirrors_);
     debugLayout_ = x11::DebugLayoutFile::FromEnvironment();
@@ -124,6 +127,9 @@ X11Display::~X11Display() {
     events_.reset();
     presenter_.reset();
     mirrors_.reset();
+    if (sharedPixels_ != nullptr) {
+        sharedPixels_->Disconnect();
+    }
     if (ownColormap_) {
         XFreeColormap(server_.display, server_.colormap);
     }

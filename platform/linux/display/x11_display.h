@@ -21,6 +21,7 @@
 #include "platform/linux/display/x11_monitors.h"
 #include "platform/linux/display/x11_presenter.h"
 #include "platform/linux/display/x11_server.h"
+#include "platform/linux/display/x11_shared_pixels.h"
 #include "platform/linux/system/clock.h"
 #include "platform/linux/window/display.h"
 
@@ -50,6 +51,7 @@ public:
     void WindowDestroyed(HWND window) override;
     void WindowChanged(HWND window) override;
     void PointerHidden(bool hidden) override;
+    std::shared_ptr<PixelStore> WindowPixelStore() override { return sharedPixels_; }
 
 private:
     X11Display(Clock& clock, std::unique_ptr<x11::Connection> connection, Visual* visual, int depth);
@@ -75,6 +77,8 @@ private:
     bool ownColormap_ = false;
     bool pointerSynced_ = false;
     x11::DeferredWork deferred_;
+    // Shared with the window surfaces that live in it, which may outlast the display.
+    std::shared_ptr<x11::SharedPixels> sharedPixels_;
     std::unique_ptr<x11::Mirrors> mirrors_;
     std::unique_ptr<x11::Presenter> presenter_;
     std::unique_ptr<x11::EventTranslator> events_;

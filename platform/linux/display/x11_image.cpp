@@ -89,6 +89,25 @@ std::unique_ptr<Image> Image::Make(::Display* display, Visual* visual, int depth
     return nullptr;
 }
 
+std::unique_ptr<Image> Image::Over(::Display* display, Visual* visual, int depth, int width, int height,
+                                   XShmSegmentInfo& segment) {
+    XImage* image =
+        XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, segment.shmaddr, &segment,
+                        static_cast<unsigned>(std::max(width, 1)), static_cast<unsigned>(std::max(height, 1)));
+    if (image == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<Image> over(new Image(display, image, nullptr));
+    over->borrowed_ = &segment;
+    const PixelFormat& format = over->format_;
+    if (format.bitsPerPixel != 32 || !format.lsbFirst || format.redMask != 0x00FF0000u ||
+        format.greenMask != 0x0000FF00u || format.blueMask != 0x000000FFu ||
+        image->bytes_per_line != image->width * 4) {
+        return nullptr;
+    }
+    return over;
+}
+
 Image::Image(::Display* display, XImage* image, std::unique_ptr<XShmSegmentInfo> segment)
     : display_(display), image_(image), segment_(std::move(segment)) {
     format_.bitsPerPixel = image->bits_per_pixel;
@@ -99,7 +118,10 @@ Image::Image(::Display* display, XImage* image, std::unique_ptr<XShmSegmentInfo>
 }
 
 Image::~Image() {
-    if (segment_ != nullptr) {
+    if (borrowed_ != nullptr) {
+        WaitUntilRead();
+        image_->data = nullptr;  // the pixels stay their owner's
+    } else if (segment_ != nullptr) {
         WaitUntilRead();
         XShmDetach(display_, segment_.get());
         XSync(display_, False);
@@ -119,7 +141,7 @@ void Image::WaitUntilRead() {
 }
 
 void Image::Store(const Surface& from, int fromX, int fromY, int toX, int toY, int width, int height) {
-    if (from.bitsPerPixel != 32 || !format_.Supported()) {
+    if (borrowed_ != nullptr || from.bitsPerPixel != 32 || !format_.Supported()) {
         return;
     }
     // Clip to both pictures so that a caller's slip never reads or writes outside them.
@@ -161,7 +183,7 @@ void Image::Put(Drawable drawable, GC gc, int x, int y, int width, int height) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (segment_ != nullptr) {
+    if (shared()) {
         XShmPutImage(display_, drawable, gc, image_, x, y, x, y, static_cast<unsigned>(width),
                      static_cast<unsigned>(height), True);
         busy_ = true;

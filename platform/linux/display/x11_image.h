@@ -18,14 +18,22 @@ public:
     // Null when even ordinary memory cannot be had for the size.
     static std::unique_ptr<Image> Make(::Display* display, Visual* visual, int depth, int width, int height,
                                        bool tryShared);
+    // An image over a segment that stays someone else's (a window's own pixels): puts send
+    // straight from it. Null when the server's pixel layout is not the surfaces' XRGB.
+    static std::unique_ptr<Image> Over(::Display* display, Visual* visual, int depth, int width, int height,
+                                       XShmSegmentInfo& segment);
     ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
     int width() const { return image_->width; }
     int height() const { return image_->height; }
-    bool shared() const { return segment_ != nullptr; }
-    ShmSeg segment() const { return segment_ != nullptr ? segment_->shmseg : 0; }
+    bool shared() const { return segment_ != nullptr || borrowed_ != nullptr; }
+    bool borrowed() const { return borrowed_ != nullptr; }
+    const void* data() const { return image_->data; }
+    ShmSeg segment() const {
+        return segment_ != nullptr ? segment_->shmseg : (borrowed_ != nullptr ? borrowed_->shmseg : 0);
+    }
     const PixelFormat& format() const { return format_; }
 
     // Converts a block of `from` (a 32-bit surface) into the image at (toX, toY). First
@@ -35,14 +43,16 @@ public:
     void Put(Drawable drawable, GC gc, int x, int y, int width, int height);
     // The server has answered a put from shared memory (its completion event).
     void Completed() { busy_ = false; }
+    // Waits until the server has read what was last sent from shared memory.
+    void WaitUntilRead();
 
 private:
     Image(::Display* display, XImage* image, std::unique_ptr<XShmSegmentInfo> segment);
-    void WaitUntilRead();
 
     ::Display* display_;
     XImage* image_;
     std::unique_ptr<XShmSegmentInfo> segment_;  // null for an image in ordinary memory
+    XShmSegmentInfo* borrowed_ = nullptr;       // the segment of an image over another's pixels
     PixelFormat format_;
     bool busy_ = false;
 };

@@ -5,8 +5,19 @@
 
 namespace standin::x11 {
 
-Presenter::Presenter(const Server& server, Clock& clock, Mirrors& mirrors)
-    : server_(server), clock_(clock), mirrors_(mirrors) {}
+namespace {
+
+// A window without a frame whose client pixels cover it exactly.
+bool IsBareClient(const WindowView& view, const Surface* pixels, int width, int height) {
+    return pixels != nullptr && view.insets.left == 0 && view.insets.top == 0 && view.insets.right == 0 &&
+           view.insets.bottom == 0 && pixels->bitsPerPixel == 32 && pixels->width == width &&
+           pixels->height == height && pixels->HoldsPixels();
+}
+
+}  // namespace
+
+Presenter::Presenter(const Server& server, Clock& clock, Mirrors& mirrors, SharedPixels* shared)
+    : server_(server), clock_(clock), mirrors_(mirrors), shared_(shared) {}
 
 Presenter::~Presenter() {
     if (gc_ != nullptr) {
@@ -52,6 +63,46 @@ bool Presenter::Present() {
     return true;
 }
 
+void Presenter::EnsureGc(Drawable drawable) {
+    if (gc_ == nullptr) {
+        XGCValues values{};
+        values.graphics_exposures = False;
+        gc_ = XCreateGC(server_.display, drawable, GCGraphicsExposures, &values);
+    }
+}
+
+bool Presenter::PushShared(HWND window, Mirror& mirror, const Surface& pixels, int width, int height) {
+    XShmSegmentInfo* segment = shared_ != nullptr && !sharedRefused_ ? shared_->SegmentOf(pixels.xrgb.data()) : nullptr;
+    if (segment == nullptr) {
+        return false;
+    }
+    if (mirror.image == nullptr || !mirror.image->borrowed() || mirror.image->data() != pixels.xrgb.data() ||
+        mirror.image->width() != width || mirror.image->height() != height) {
+        mirror.image = Image::Over(server_.display, server_.visual, server_.depth, width, height, *segment);
+        mirror.wholeDamage = true;
+        if (mirror.image == nullptr) {
+            sharedRefused_ = true;
+            return false;
+        }
+    }
+    EnsureGc(mirror.xwindow);
+    DirtyRect area{0, 0, width, height};
+    if (mirror.wholeDamage) {
+        TakeTreeDrawing(window);
+        mirror.wholeDamage = false;
+    } else {
+        area = TakeClientDrawing(window);
+        if (area.Empty()) {
+            return true;
+        }
+    }
+    mirror.image->Put(mirror.xwindow, gc_, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    // The server reads the put's pixels from the window's own memory, which the next tick
+    // draws into: waiting for it here (one round trip a frame) keeps a frame from tearing.
+    mirror.image->WaitUntilRead();
+    return true;
+}
+
 void Presenter::PushPixels(HWND window, Mirror& mirror) {
     std::optional<WindowView> view = ViewWindow(window);
     if (!view || !mirror.mapped || mirror.xwindow == 0) {
@@ -63,32 +114,39 @@ void Presenter::PushPixels(HWND window, Mirror& mirror) {
         TakeTreeDrawing(window);
         return;
     }
-    if (mirror.image == nullptr || mirror.image->width() != width || mirror.image->height() != height) {
+    std::shared_ptr<Surface> pixels = ClientPixels(window);
+    const bool bare = IsBareClient(*view, pixels.get(), width, height) && !HasVisibleChildren(window);
+    if (bare && PushShared(window, mirror, *pixels, width, height)) {
+        return;
+    }
+    if (mirror.image == nullptr || mirror.image->borrowed() || mirror.image->width() != width ||
+        mirror.image->height() != height) {
+        // An image over the window's own pixels cannot take a composed picture.
         mirror.image = Image::Make(server_.display, server_.visual, server_.depth, width, height, server_.sharedMemory);
         mirror.wholeDamage = true;
         if (mirror.image == nullptr) {
             return;
         }
     }
-    if (gc_ == nullptr) {
-        XGCValues values{};
-        values.graphics_exposures = False;
-        gc_ = XCreateGC(server_.display, mirror.xwindow, GCGraphicsExposures, &values);
-    }
+    EnsureGc(mirror.xwindow);
     bool whole = mirror.wholeDamage;
     if (!whole && HasVisibleChildren(window)) {
         whole = TreeDrawn(window);  // children sit on top of the window's own pixels
     }
     if (whole) {
         TakeTreeDrawing(window);
-        Surface composed = ComposeWindowPicture(window);
-        mirror.image->Store(composed, 0, 0, 0, 0, width, height);
+        if (bare) {
+            // The client pixels are the whole picture: no full-size copy to compose them into.
+            mirror.image->Store(*pixels, 0, 0, 0, 0, width, height);
+        } else {
+            Surface composed = ComposeWindowPicture(window);
+            mirror.image->Store(composed, 0, 0, 0, 0, width, height);
+        }
         mirror.image->Put(mirror.xwindow, gc_, 0, 0, width, height);
         mirror.wholeDamage = false;
         return;
     }
     DirtyRect drawn = TakeClientDrawing(window);
-    std::shared_ptr<Surface> pixels = ClientPixels(window);
     if (drawn.Empty() || pixels == nullptr) {
         return;
     }

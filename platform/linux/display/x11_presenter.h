@@ -9,13 +9,15 @@
 
 #include "platform/linux/display/x11_mirrors.h"
 #include "platform/linux/display/x11_server.h"
+#include "platform/linux/display/x11_shared_pixels.h"
 #include "platform/linux/system/clock.h"
 
 namespace standin::x11 {
 
 class Presenter {
 public:
-    Presenter(const Server& server, Clock& clock, Mirrors& mirrors);
+    // `shared`: where window pixels live in shared memory; null without MIT-SHM.
+    Presenter(const Server& server, Clock& clock, Mirrors& mirrors, SharedPixels* shared);
     ~Presenter();
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
@@ -27,10 +29,16 @@ public:
 private:
     bool Needed() const;
     void PushPixels(HWND window, Mirror& mirror);
+    // Sends a window's own pixels straight from the shared memory they live in; false when
+    // they do not live there (or the server's pixel layout differs), to be copied instead.
+    bool PushShared(HWND window, Mirror& mirror, const Surface& pixels, int width, int height);
+    void EnsureGc(Drawable drawable);
 
     const Server& server_;
     Clock& clock_;
     Mirrors& mirrors_;
+    SharedPixels* shared_;
+    bool sharedRefused_ = false;  // the server's layout is not XRGB: copy instead
     GC gc_ = nullptr;
     std::uint64_t nextAllowed_ = 0;
     std::optional<std::uint64_t> dueAt_;

@@ -284,6 +284,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC reference, int width, int height) {
     }
     try {
         auto pixels = std::make_shared<standin::Surface>(standin::Surface::MakeXrgb(width, height));
+        pixels->KnownBlack();
         return static_cast<HBITMAP>(state.table.Add(BitmapObject{std::move(pixels), nullptr}));
     } catch (const std::bad_alloc&) {
         return nullptr;

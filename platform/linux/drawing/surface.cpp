@@ -31,12 +31,13 @@ DirtyRect Union(const DirtyRect& a, const DirtyRect& b) {
                      std::max(a.bottom, b.bottom)};
 }
 
-Surface Surface::MakeXrgb(int width, int height) {
+Surface Surface::MakeXrgb(int width, int height, std::shared_ptr<PixelStore> store) {
     Surface surface;
     surface.width = NonNegative(width);
     surface.height = NonNegative(height);
     surface.bitsPerPixel = 32;
-    surface.xrgb.assign(PixelCount(surface.width, surface.height), 0);
+    surface.xrgb =
+        PixelVector(PixelCount(surface.width, surface.height), PixelAllocator<std::uint32_t>(std::move(store)));
     return surface;
 }
 
@@ -59,7 +60,7 @@ void Surface::Resize(int newWidth, int newHeight) {
     if (newWidth == width && newHeight == height) {
         return;
     }
-    std::vector<std::uint32_t> resized(PixelCount(newWidth, newHeight), 0);
+    PixelVector resized(PixelCount(newWidth, newHeight), xrgb.get_allocator());
     const int keepWidth = std::min(width, newWidth);
     const int keepHeight = std::min(height, newHeight);
     for (int row = 0; row < keepHeight; ++row) {

@@ -13,6 +13,7 @@
 namespace standin {
 
 class Clock;
+class PixelStore;
 
 class Display {
 public:
@@ -46,6 +47,9 @@ public:
     virtual void WindowDestroyed(HWND /*window*/) {}
     virtual void WindowChanged(HWND /*window*/) {}  // shown, hidden, moved, retitled, raised
     virtual void PointerHidden(bool /*hidden*/) {}
+    // Where the pixels of a window shown on its own (top-level, or in another program's
+    // window) are kept; null for the heap.
+    virtual std::shared_ptr<PixelStore> WindowPixelStore() { return nullptr; }
 };
 
 struct DisplayChoice {

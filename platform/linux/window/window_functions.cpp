@@ -435,8 +435,12 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     height = std::max(height, 0);
     window->rect = RECT{x, y, x + width, y + height};
     standin::ClientInsets(style, exStyle, window->insets);
+    // A window shown by itself keeps its pixels where the display reads them.
+    const bool shownByItself = !child || standin::WindowManager().windows.Find(parent) == nullptr;
     window->pixels = std::make_shared<standin::Surface>(
-        standin::Surface::MakeXrgb(std::max(window->ClientWidth(), 0), std::max(window->ClientHeight(), 0)));
+        standin::Surface::MakeXrgb(std::max(window->ClientWidth(), 0), std::max(window->ClientHeight(), 0),
+                                   shownByItself ? standin::CurrentDisplay().WindowPixelStore() : nullptr));
+    window->pixels->KnownBlack();
     Window* added = standin::WindowManager().windows.Add(std::move(window));
     HWND handle = added->handle;
     standin::CurrentDisplay().WindowCreated(handle);
