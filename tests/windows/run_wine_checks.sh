@@ -179,9 +179,8 @@ compare_probe() {
   local probe="$1" label="$2"
   local dir="$work/$probe"
   mkdir -p "$dir/linux" "$dir/windows"
-  # shellcheck disable=SC2046
-  g++ -std=c++20 -I "$root" "$root/tests/windows/$probe.cpp" "$linux_build/libglimmerkins_platform.a" \
-    $(pkg-config --libs freetype2 fontconfig libpng x11 xext) -lcrypt -o "$dir/probe-linux"
+  cmake --build "$linux_build" --target "$probe" >/dev/null
+  cp "$linux_build/tests/$probe" "$dir/probe-linux"
   printf 'wait 100\nwait 100\nwait 100\n' >"$dir/script"
   GLIMMERKINS_HOME="$dir/linux" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
     GLIMMERKINS_SCRIPT="$dir/script" timeout 60 "$dir/probe-linux" "$dir/linux" >"$dir/linux.txt" || true
