@@ -86,18 +86,20 @@ bool Presenter::PushShared(HWND window, Mirror& mirror, const Surface& pixels, i
         }
     }
     EnsureGc(mirror.xwindow);
-    DirtyRect area{0, 0, width, height};
+    DamageList areas(DirtyRect{0, 0, width, height});
     if (mirror.wholeDamage) {
         TakeTreeDrawing(window);
         mirror.wholeDamage = false;
     } else {
-        area = TakeClientDrawing(window);
-        if (area.Empty()) {
+        areas = TakeClientDrawing(window);
+        if (areas.Empty()) {
             return true;
         }
     }
-    mirror.image->Put(mirror.xwindow, gc_, area.left, area.top, area.right - area.left, area.bottom - area.top);
-    // The server reads the put's pixels from the window's own memory, which the next tick
+    for (const DirtyRect& area : areas) {
+        mirror.image->Put(mirror.xwindow, gc_, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    }
+    // The server reads the puts' pixels from the window's own memory, which the next tick
     // draws into: waiting for it here (one round trip a frame) keeps a frame from tearing.
     mirror.image->WaitUntilRead();
     return true;
@@ -146,14 +148,22 @@ void Presenter::PushPixels(HWND window, Mirror& mirror) {
         mirror.wholeDamage = false;
         return;
     }
-    DirtyRect drawn = TakeClientDrawing(window);
-    if (drawn.Empty() || pixels == nullptr) {
+    const DamageList drawn = TakeClientDrawing(window);
+    if (pixels == nullptr) {
         return;
     }
-    int x = view->insets.left + drawn.left;
-    int y = view->insets.top + drawn.top;
-    mirror.image->Store(*pixels, drawn.left, drawn.top, x, y, drawn.right - drawn.left, drawn.bottom - drawn.top);
-    mirror.image->Put(mirror.xwindow, gc_, x, y, drawn.right - drawn.left, drawn.bottom - drawn.top);
+    // Every area is stored before any is put: a store waits for the server to finish reading
+    // the last put, and that wait is one round trip, not one per area.
+    const int x = view->insets.left;
+    const int y = view->insets.top;
+    for (const DirtyRect& area : drawn) {
+        mirror.image->Store(*pixels, area.left, area.top, x + area.left, y + area.top, area.right - area.left,
+                            area.bottom - area.top);
+    }
+    for (const DirtyRect& area : drawn) {
+        mirror.image->Put(mirror.xwindow, gc_, x + area.left, y + area.top, area.right - area.left,
+                          area.bottom - area.top);
+    }
 }
 
 }  // namespace standin::x11

@@ -178,31 +178,32 @@ void FillXrgbArea(Surface& target, const DirtyRect& area, std::uint32_t colour) 
 }
 
 // A fill of a whole 32-bit surface. When the surface is known to be this colour everywhere but
-// where it was drawn on since the last such fill, only that part is filled (and marked).
+// where it was drawn on since the last such fill, only those areas are filled (and marked).
 void ClearWholeSurface(Surface& target, std::uint32_t colour) {
-    const DirtyRect area = target.clearKnown && target.clearColour == colour
-                               ? target.drawnSinceClear
-                               : DirtyRect{0, 0, target.width, target.height};
-    if (!area.Empty()) {
+    const DamageList areas = target.clearKnown && target.clearColour == colour
+                                 ? target.drawnSinceClear
+                                 : DamageList(DirtyRect{0, 0, target.width, target.height});
+    for (const DirtyRect& area : areas) {
         FillXrgbArea(target, area, colour);
     }
     target.clearKnown = true;
     target.clearColour = colour;
-    target.drawnSinceClear = DirtyRect{};
+    target.drawnSinceClear.Clear();
 }
 
 // A 1:1 copy of one whole 32-bit surface onto another of its size, as a back buffer is shown.
 // Where both are known to be one clear colour outside their drawn areas, the pixels outside
-// both areas are equal already; within them only the pixels that differ are written and
+// those areas are equal already; within them only the pixels that differ are written and
 // marked. Afterwards the destination knows what the source knew: they are the same pixels.
 void CopyWholeSurface(Surface& destination, const Surface& source) {
-    DirtyRect area{0, 0, destination.width, destination.height};
+    DamageList areas(DirtyRect{0, 0, destination.width, destination.height});
     if (source.clearKnown && destination.clearKnown && source.clearColour == destination.clearColour) {
-        area = Union(source.drawnSinceClear, destination.drawnSinceClear);
+        areas = source.drawnSinceClear;
+        areas.Add(destination.drawnSinceClear);
     }
-    if (!area.Empty()) {
-        const int width = area.right - area.left;
-        CopyChangedRows(destination, AxisSpan{area.left, area.left, width},
+    for (const DirtyRect& area : areas) {
+        // Areas may overlap; a second pass over the same pixels finds nothing left to change.
+        CopyChangedRows(destination, AxisSpan{area.left, area.left, area.right - area.left},
                         AxisSpan{area.top, area.top, area.bottom - area.top}, source);
     }
     destination.clearKnown = source.clearKnown;

@@ -20,17 +20,6 @@ std::size_t PixelCount(int width, int height) {
 
 }  // namespace
 
-DirtyRect Union(const DirtyRect& a, const DirtyRect& b) {
-    if (a.Empty()) {
-        return b;
-    }
-    if (b.Empty()) {
-        return a;
-    }
-    return DirtyRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                     std::max(a.bottom, b.bottom)};
-}
-
 Surface Surface::MakeXrgb(int width, int height, std::shared_ptr<PixelStore> store) {
     Surface surface;
     surface.width = NonNegative(width);
@@ -70,7 +59,7 @@ void Surface::Resize(int newWidth, int newHeight) {
     xrgb = std::move(resized);
     width = newWidth;
     height = newHeight;
-    dirty = DirtyRect{0, 0, width, height};
+    dirty = DamageList(DirtyRect{0, 0, width, height});
     Forget();
 }
 
@@ -83,13 +72,13 @@ void Surface::MarkDirty(int left, int top, int right, int bottom) {
         return;
     }
     const DirtyRect area{left, top, right, bottom};
-    dirty = Union(dirty, area);
-    drawnSinceClear = Union(drawnSinceClear, area);
+    dirty.Add(area);
+    drawnSinceClear.Add(area);
 }
 
-DirtyRect Surface::TakeDirty() {
-    DirtyRect taken = dirty;
-    dirty = DirtyRect{};
+DamageList Surface::TakeDirty() {
+    DamageList taken = dirty;
+    dirty.Clear();
     return taken;
 }
 

@@ -11,20 +11,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/linux/drawing/damage_list.h"
+
 namespace standin {
-
-// A rectangle of a surface, right and bottom edges excluded; empty when right <= left or
-// bottom <= top.
-struct DirtyRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool Empty() const { return right <= left || bottom <= top; }
-};
-
-// The smallest rectangle that holds both (an empty one adds nothing).
-DirtyRect Union(const DirtyRect& a, const DirtyRect& b);
 
 // Where a window's pixels are kept when a display can share memory with whoever shows them:
 // the pixels drawn are then the very bytes shown, and presenting copies nothing.
@@ -110,27 +99,27 @@ struct Surface {
     bool HoldsPixels() const;
 
     // What was drawn since a display last took it, so that a real display pushes only the
-    // changed part to the screen. Every drawing operation unions its area in (a copy of whole
+    // changed parts to the screen. Every drawing operation adds its area (a copy of whole
     // rows only the pixels it changed).
-    DirtyRect dirty;
+    DamageList dirty;
     void MarkDirty(int left, int top, int right, int bottom);  // clipped to the surface
-    DirtyRect TakeDirty();                                     // and start afresh
+    DamageList TakeDirty();                                    // and start afresh
 
     // What fills and copies of the whole surface may rely on: every pixel outside
     // `drawnSinceClear` is `clearColour`. A fill of the whole surface establishes it and every
-    // MarkDirty widens the area, so a back buffer that is cleared, drawn on and shown every
+    // MarkDirty adds to the areas, so a back buffer that is cleared, drawn on and shown every
     // frame touches only what was drawn, not the whole screen. Anything that writes pixels
     // without marking them must call Forget() first.
     bool clearKnown = false;
     std::uint32_t clearColour = 0;
-    DirtyRect drawnSinceClear;
+    DamageList drawnSinceClear;
     void Forget() { clearKnown = false; }
     // For a new surface nothing wrote to yet: it is black, so the first fill or copy touches
     // only what was drawn, and pixels never drawn take no memory.
     void KnownBlack() {
         clearKnown = true;
         clearColour = 0;
-        drawnSinceClear = DirtyRect{};
+        drawnSinceClear.Clear();
     }
 };
 

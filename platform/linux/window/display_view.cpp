@@ -128,9 +128,9 @@ std::shared_ptr<Surface> ClientPixels(HWND window) {
     return WindowPixels(window);
 }
 
-DirtyRect TakeClientDrawing(HWND handle) {
+DamageList TakeClientDrawing(HWND handle) {
     Window* window = Find(handle);
-    return window != nullptr && window->pixels != nullptr ? window->pixels->TakeDirty() : DirtyRect{};
+    return window != nullptr && window->pixels != nullptr ? window->pixels->TakeDirty() : DamageList{};
 }
 
 }  // namespace standin

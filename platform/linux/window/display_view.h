@@ -63,8 +63,8 @@ bool TreeDrawn(HWND window);
 // Takes what the tree drew; true when anything was.
 bool TakeTreeDrawing(HWND window);
 bool HasVisibleChildren(HWND window);
-// The window's own client pixels, and the part of them drawn since last taken.
+// The window's own client pixels, and the parts of them drawn since last taken.
 std::shared_ptr<Surface> ClientPixels(HWND window);
-DirtyRect TakeClientDrawing(HWND window);
+DamageList TakeClientDrawing(HWND window);
 
 }  // namespace standin

@@ -1,0 +1,55 @@
+// What changed on a surface, as a short list of rectangles: a tick that draws a banner in one
+// corner and a small picture in another touches two small areas, and one box around both would
+// make every later clear, compare and present pay for the empty screen between them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace standin {
+
+// A rectangle of a surface, right and bottom edges excluded; empty when right <= left or
+// bottom <= top.
+struct DirtyRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool operator==(const DirtyRect&) const = default;
+};
+
+// The smallest rectangle that holds both (an empty one adds nothing).
+DirtyRect Union(const DirtyRect& a, const DirtyRect& b);
+
+// At most Capacity rectangles whose union holds every area added. An area close to one already
+// listed (little would be wasted by one box around both) joins it; when the list is full the
+// two whose joining wastes least are joined. Rectangles may overlap.
+class DamageList {
+public:
+    static constexpr int Capacity = 16;
+
+    DamageList() = default;
+    explicit DamageList(const DirtyRect& area) { Add(area); }
+
+    void Add(const DirtyRect& area);
+    void Add(const DamageList& other);
+    void Clear() { count_ = 0; }
+    bool Empty() const { return count_ == 0; }
+    int size() const { return count_; }
+    const DirtyRect* begin() const { return rects_.data(); }
+    const DirtyRect* end() const { return rects_.data() + count_; }
+    DirtyRect Bounds() const;
+
+private:
+    // Joins rectangle `at` with every other it has come close to, until none is.
+    void Absorb(int at);
+    void Remove(int at);
+
+    // One spare place: an area that fits nowhere goes in first, then the closest pair joins.
+    std::array<DirtyRect, Capacity + 1> rects_{};
+    int count_ = 0;
+};
+
+}  // namespace standin
