@@ -37,13 +37,15 @@ fail() {
   exit 1
 }
 
-# Starts a private X server with a screen of WxHxD (default 1024x768x24) on a display number
-# it picks itself, and points DISPLAY at it.
+# start_xvfb [WxHxD [OPTION...]]: starts a private X server with a screen of WxHxD (default
+# 1024x768x24) and the given options on a display number it picks itself, and points DISPLAY
+# at it.
 start_xvfb() {
   local screen="${1:-1024x768x24}"
+  shift || true
   local number="$WORK/display-number"
   : >"$number"
-  Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp 5>"$number" 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp "$@" 5>"$number" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   PIDS+=("$XVFB_PID")
   wait_until 10 "Xvfb to start" test -s "$number"

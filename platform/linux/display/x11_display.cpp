@@ -271,7 +271,10 @@ bool X11Display::ProcessEvents(bool waiting) {
         if (monitors_->IsChange(event)) {
             monitorsChanged_ = true;
             handled = true;
-            continue;
+            // The root's reconfiguration is news for a preview in the root window too.
+            if (event.type != ConfigureNotify) {
+                continue;
+            }
         }
         handled = events_->Handle(event) || handled;
         waiting = false;

@@ -31,8 +31,17 @@ ScreenPlan PlanScreen(const MonitorLayout& layout) {
     const int height = layout.screenHeight;
     ScreenPlan plan;
     plan.primary = RECT{0, 0, width, height};
-    if (layout.randrPrimary && !Empty(ClipToScreen(*layout.randrPrimary, width, height))) {
-        plan.primary = ClipToScreen(*layout.randrPrimary, width, height);
+    const bool byMonitors = !layout.randrMonitors.empty();
+    const std::vector<RECT>& randr = byMonitors ? layout.randrMonitors : layout.randrOutputs;
+    std::optional<RECT> randrPrimary = layout.randrPrimaryOutput;
+    if (byMonitors) {
+        randrPrimary.reset();
+        if (layout.randrPrimaryMonitor && *layout.randrPrimaryMonitor < layout.randrMonitors.size()) {
+            randrPrimary = layout.randrMonitors[*layout.randrPrimaryMonitor];
+        }
+    }
+    if (randrPrimary && !Empty(ClipToScreen(*randrPrimary, width, height))) {
+        plan.primary = ClipToScreen(*randrPrimary, width, height);
     } else if (!layout.xineramaHeads.empty() && !Empty(ClipToScreen(layout.xineramaHeads.front(), width, height))) {
         plan.primary = ClipToScreen(layout.xineramaHeads.front(), width, height);
     } else {
@@ -40,7 +49,7 @@ ScreenPlan PlanScreen(const MonitorLayout& layout) {
     }
     // Either source may know monitors the other does not (a nested server's RandR knows one
     // output while its Xinerama has every head).
-    for (const std::vector<RECT>* monitors : {&layout.randrMonitors, &layout.xineramaHeads}) {
+    for (const std::vector<RECT>* monitors : {&randr, &layout.xineramaHeads}) {
         for (const RECT& monitor : *monitors) {
             const RECT clipped = ClipToScreen(monitor, width, height);
             const bool repeated = std::any_of(plan.covers.begin(), plan.covers.end(),

@@ -15,9 +15,14 @@ namespace standin::x11 {
 struct MonitorLayout {
     int screenWidth = 0;
     int screenHeight = 0;
-    std::vector<RECT> randrMonitors;   // the active outputs' CRTCs
-    std::optional<RECT> randrPrimary;  // the primary output's CRTC, when one is set and lit
-    std::vector<RECT> xineramaHeads;   // in the server's order; empty without Xinerama
+    std::vector<RECT> randrOutputs;          // the active outputs' CRTCs
+    std::optional<RECT> randrPrimaryOutput;  // the primary output's CRTC, when one is set and lit
+    std::vector<RECT> xineramaHeads;         // in the server's order; empty without Xinerama
+    // RandR 1.5's monitors: the ones the user defined (xrandr --setmonitor) and one for every
+    // other lit output; empty when the server is older.
+    std::vector<RECT> randrMonitors;
+    // The monitor flagged primary, else the one showing the primary output.
+    std::optional<std::size_t> randrPrimaryMonitor;
 };
 
 struct ScreenPlan {
@@ -25,10 +30,12 @@ struct ScreenPlan {
     std::vector<RECT> covers;  // every other monitor, to be covered black
 };
 
-// The primary monitor is RandR's primary output, else Xinerama's first head, else the whole
-// X screen. The covers are every monitor either source knows, clipped to the X screen; one
-// that then shows nothing, lies within the primary one (a clone) or repeats another is left
-// out. The whole X screen as the primary has no covers.
+// The primary monitor is RandR's primary monitor, else its primary output, else Xinerama's
+// first head, else the whole X screen. Where the server has RandR's monitors they stand for
+// RandR entirely: a user's monitors split an output, so its CRTC is not a monitor. The covers
+// are every monitor RandR or Xinerama knows, clipped to the X screen; one that then shows
+// nothing, lies within the primary one (a clone) or repeats another is left out. The whole X
+// screen as the primary has no covers.
 ScreenPlan PlanScreen(const MonitorLayout& layout);
 
 }  // namespace standin::x11

@@ -48,9 +48,10 @@ MonitorWatch::MonitorWatch(const Server& server) : server_(server) {
     int major = 0;
     int minor = 0;
     if (XRRQueryExtension(display, &randrEvent_, &errorBase) && XRRQueryVersion(display, &major, &minor)) {
-        randrMonitors_ = major > 1 || (major == 1 && minor >= 2);
+        randrOutputs_ = major > 1 || (major == 1 && minor >= 2);
+        randrMonitors_ = major > 1 || (major == 1 && minor >= 5);
         int mask = RRScreenChangeNotifyMask;
-        if (randrMonitors_) {
+        if (randrOutputs_) {
             mask |= RRCrtcChangeNotifyMask | RROutputChangeNotifyMask;
         }
         XRRSelectInput(display, server.root, mask);
@@ -59,11 +60,17 @@ MonitorWatch::MonitorWatch(const Server& server) : server_(server) {
     }
     int xineramaEvent = 0;
     xinerama_ = XineramaQueryExtension(display, &xineramaEvent, &errorBase) && XineramaIsActive(display);
+    // A monitor set or deleted sends no RandR event, only the root's ConfigureNotify.
+    XWindowAttributes root{};
+    if (XGetWindowAttributes(display, server.root, &root) != 0) {
+        XSelectInput(display, server.root, root.your_event_mask | StructureNotifyMask);
+    }
 }
 
 MonitorLayout MonitorWatch::Read() const {
     ::Display* display = server_.display;
     MonitorLayout layout;
+    RROutput primary = 0;
     ::Window root = 0;
     int x = 0;
     int y = 0;
@@ -78,24 +85,27 @@ MonitorLayout MonitorWatch::Read() const {
         layout.screenWidth = DisplayWidth(display, server_.screen);
         layout.screenHeight = DisplayHeight(display, server_.screen);
     }
-    if (randrMonitors_) {
+    if (randrOutputs_) {
         ErrorTrap trap(display);  // outputs and CRTCs may change while they are asked about
         if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, server_.root)) {
             for (int i = 0; i < resources->noutput; ++i) {
                 if (std::optional<RECT> rect = CrtcOfOutput(display, resources, resources->outputs[i])) {
-                    layout.randrMonitors.push_back(*rect);
+                    layout.randrOutputs.push_back(*rect);
                 }
             }
-            RROutput primary = XRRGetOutputPrimary(display, server_.root);
+            primary = XRRGetOutputPrimary(display, server_.root);
             if (primary != 0) {
-                layout.randrPrimary = CrtcOfOutput(display, resources, primary);
+                layout.randrPrimaryOutput = CrtcOfOutput(display, resources, primary);
             }
             XRRFreeScreenResources(resources);
         }
         if (trap.Failed()) {
-            layout.randrMonitors.clear();
-            layout.randrPrimary.reset();
+            layout.randrOutputs.clear();
+            layout.randrPrimaryOutput.reset();
         }
+    }
+    if (randrMonitors_) {
+        ReadMonitors(primary, layout);
     }
     if (xinerama_ && XineramaIsActive(display)) {
         int count = 0;
@@ -111,7 +121,42 @@ MonitorLayout MonitorWatch::Read() const {
     return layout;
 }
 
+void MonitorWatch::ReadMonitors(RROutput primaryOutput, MonitorLayout& layout) const {
+    ErrorTrap trap(server_.display);
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(server_.display, server_.root, True, &count);
+    if (monitors == nullptr) {
+        return;
+    }
+    std::optional<std::size_t> showingPrimaryOutput;
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& monitor = monitors[i];
+        const auto index = static_cast<std::size_t>(i);
+        layout.randrMonitors.push_back(RectOf(monitor.x, monitor.y, static_cast<unsigned>(std::max(monitor.width, 0)),
+                                              static_cast<unsigned>(std::max(monitor.height, 0))));
+        if (monitor.primary && !layout.randrPrimaryMonitor) {
+            layout.randrPrimaryMonitor = index;
+        }
+        const RROutput* begin = monitor.outputs;
+        const RROutput* end = begin + std::max(monitor.noutput, 0);
+        if (primaryOutput != 0 && !showingPrimaryOutput && std::find(begin, end, primaryOutput) != end) {
+            showingPrimaryOutput = index;
+        }
+    }
+    XRRFreeMonitors(monitors);
+    if (!layout.randrPrimaryMonitor) {
+        layout.randrPrimaryMonitor = showingPrimaryOutput;
+    }
+    if (trap.Failed()) {
+        layout.randrMonitors.clear();
+        layout.randrPrimaryMonitor.reset();
+    }
+}
+
 bool MonitorWatch::IsChange(XEvent& event) const {
+    if (event.type == ConfigureNotify && event.xconfigure.window == server_.root) {
+        return true;
+    }
     if (randrEvent_ < 0) {
         return false;
     }

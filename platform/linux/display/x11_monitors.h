@@ -4,6 +4,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <vector>
 
@@ -17,14 +18,17 @@ public:
     // Asks the server for news of monitor changes, when it has RandR.
     explicit MonitorWatch(const Server& server);
     MonitorLayout Read() const;
-    // Whether the event is RandR's news of a change (Xlib's idea of the screen is brought up
-    // to date with it).
+    // Whether the event is news of a change: RandR's, or the root's reconfiguration (Xlib's
+    // idea of the screen is brought up to date with RandR's).
     bool IsChange(XEvent& event) const;
 
 private:
+    void ReadMonitors(RROutput primaryOutput, MonitorLayout& layout) const;
+
     const Server& server_;
     int randrEvent_ = -1;         // RandR's first event number, -1 without RandR
-    bool randrMonitors_ = false;  // RandR 1.2: CRTCs and outputs
+    bool randrOutputs_ = false;   // RandR 1.2: CRTCs and outputs
+    bool randrMonitors_ = false;  // RandR 1.5: monitors
     bool xinerama_ = false;
 };
 
