@@ -40,15 +40,14 @@ geometry_is() { xwininfo -id "$(saver_window)" | grep -q "geometry $1"; }
 saver_placed() { xwininfo -root -children | grep -q "\"Screen Saver\".* $1 "; }
 saver_shown_or_why() { saver_shown || { ended "$SAVER_PID" && fail "the saver ended: $(cat "$WORK/saver.err")"; false; }; }
 
-write_settings 1 1 1
-
 # ---- Two monitors side by side, pixel for pixel ---------------------------------------------
 # Xvfb forgets the monitors once its last client leaves (-noreset); its root is white (-wr),
 # so a black monitor is the saver's cover.
 start_xvfb 2560x720x24 -noreset -wr
 xrandr --setmonitor left 1280/339x720/191+0+0 screen >/dev/null
 xrandr --setmonitor right 1280/339x720/191+1280+0 none
-# At speed 1 the first tick comes two seconds after the start: until then the banner alone.
+# A mode the saver does not know draws nothing after the banner: the screen holds still.
+write_settings 1 1 0
 headless_shot 1280 720
 cp "$WORK/headless.png" "$WORK/expected-left.png"
 headless_shot 1600 720
@@ -60,23 +59,22 @@ geometry_is 1280x720+0+0 || fail "the saver does not cover the first monitor: $(
 wait_until 5 "the banner centred on the first monitor and the second black" \
   monitors_show "$SHOTS/monitors-two.png" 1280x720+0+0 "$WORK/expected-left.png" 1280x720+1280+0
 
-# The monitors change: the primary output's monitor is now the wide one on the right. Right
-# after a tick, so that the banner alone shows for the two seconds until the next.
-ticked() { ! monitors_show "$SHOTS/monitors-ticked.png" 1280x720+0+0 "$WORK/expected-left.png" 1280x720+1280+0; }
-wait_until 5 "a tick" ticked
+# The monitors change: the primary output's monitor is now the wide one on the right.
 xrandr --output screen --primary
 xrandr --delmonitor right
 xrandr --delmonitor left
 xrandr --setmonitor narrow 960/339x720/191+0+0 none
 xrandr --setmonitor wide 1600/339x720/191+960+0 screen >/dev/null
 wait_until 5 "the saver to follow onto the wide monitor" saver_placed 1600x720+960+0
-wait_until 2 "the banner centred on the wide monitor and the narrow one black" \
+wait_until 5 "the banner centred on the wide monitor and the narrow one black" \
   monitors_show "$SHOTS/monitors-changed.png" 1600x720+960+0 "$WORK/expected-wide.png" 960x720+0+0
 
 # A move over the black monitor is a move over the saver.
-xdotool mousemove 300 200
+xdotool mousemove 500 400
 expect_end "$SAVER_PID" 2 0
 echo "two monitors, pixels: ok"
+
+write_settings 1 1 1
 
 start_xvfb 1400x600x24
 HOST_DISPLAY="$DISPLAY"
