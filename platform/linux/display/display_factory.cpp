@@ -1,6 +1,5 @@
 // Chooses the display from the environment: GLIMMERKINS_DISPLAY=x11 or headless[:WxH],
 // x11 by default when DISPLAY is set, headless otherwise.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "platform/linux/display/headless_display.h"
 #include "platform/linux/display/x11_display_factory.h"
+#include "platform/linux/system/process.h"
 
 namespace standin {
 
@@ -23,7 +23,7 @@ constexpr int LargestScreenSide = 16384;
 [[noreturn]] void Refuse(const std::string& why) {
     std::fprintf(stderr, "glimmerkins: %s\n", why.c_str());
     std::fflush(stderr);
-    _exit(RefusedStatus);
+    EndProcessAtOnce(RefusedStatus);
 }
 
 bool ParseSize(const std::string& text, int& width, int& height) {

@@ -1,12 +1,11 @@
 #include "platform/linux/display/headless_display.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/png_file.h"
+#include "platform/linux/system/process.h"
 #include "platform/linux/window/display_view.h"
 #include "platform/linux/window/input.h"
 
@@ -75,13 +74,13 @@ void HeadlessDisplay::RunScriptUntilInput() {
             std::fflush(stdout);
             std::fprintf(stderr, "glimmerkins: %s\n", noDisplay_->c_str());
             std::fflush(stderr);
-            _exit(NoDisplayStatus);
+            EndProcessAtOnce(NoDisplayStatus);
         }
         if (next_ >= script_.size()) {
             std::fflush(stdout);
             std::fprintf(stderr, "glimmerkins: the script is used up while the program still waits for input\n");
             std::fflush(stderr);
-            _exit(ScriptUsedUpStatus);
+            EndProcessAtOnce(ScriptUsedUpStatus);
         }
         // Step past the command before carrying it out: it may open a modal loop that runs
         // the following commands from within it.
@@ -180,7 +179,7 @@ void HeadlessDisplay::Fail(const ScriptCommand& command, const std::string& why)
     std::fflush(stdout);
     std::fprintf(stderr, "glimmerkins: script line %d: %s\n", command.line, why.c_str());
     std::fflush(stderr);
-    _exit(ScriptActionFailedStatus);
+    EndProcessAtOnce(ScriptActionFailedStatus);
 }
 
 bool HeadlessDisplay::IsForeignWindow(HWND window) const {

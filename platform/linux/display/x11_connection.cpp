@@ -1,10 +1,10 @@
 #include "platform/linux/display/x11_connection.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/linux/system/process.h"
 
 namespace standin::x11 {
 
@@ -18,7 +18,7 @@ int ServerLost(::Display*) {
     std::fflush(stdout);
     std::fprintf(stderr, "glimmerkins: the connection to the X server was lost\n");
     std::fflush(stderr);
-    _exit(ServerLostStatus);
+    EndProcessAtOnce(ServerLostStatus);
 }
 
 }  // namespace

@@ -19,6 +19,18 @@
 #include "platform/linux/system/system_state.h"
 #include "platform/platform.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLIMMERKINS_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GLIMMERKINS_LEAK_CHECK 1
+#endif
+#ifdef GLIMMERKINS_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace standin {
 
 namespace {
@@ -147,6 +159,15 @@ std::size_t DescribeFault(const EXCEPTION_RECORD& record, char* line, std::size_
         append(": %s", reinterpret_cast<const char*>(record.ExceptionInformation[0]));
     }
     return length < 0 ? 0 : std::min(static_cast<std::size_t>(length), size - 1);
+}
+
+void EndProcessAtOnce(int status) {
+    std::fflush(nullptr);
+#ifdef GLIMMERKINS_LEAK_CHECK
+    // Ends the process with the sanitizer's status when anything was lost (and leak detection is on).
+    __lsan_do_leak_check();
+#endif
+    _exit(status);
 }
 
 }  // namespace standin

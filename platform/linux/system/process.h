@@ -26,6 +26,11 @@ std::vector<std::string> ReadOwnArguments();
 // composition root, which alone reaches the display that some of them need.
 std::vector<std::string> ProcessStartArguments();
 
+// Ends the process at once with `status`, after flushing the standard streams: no atexit
+// handlers and no static destructors, for ends reached from deep inside a message loop. Built
+// with the address sanitizer, it first looks for memory lost so far, as a normal end would.
+[[noreturn]] void EndProcessAtOnce(int status);
+
 const char* FaultName(DWORD code);
 // One line without its line end, written into `line`; returns its length.
 std::size_t DescribeFault(const EXCEPTION_RECORD& record, char* line, std::size_t size);

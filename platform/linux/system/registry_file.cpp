@@ -1,11 +1,10 @@
 #include "platform/linux/system/registry_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/linux/system/ansi_code_page.h"
+#include "platform/linux/system/process.h"
 #include "platform/linux/system/profile_document.h"
 #include "platform/linux/system/small_file.h"
 #include "platform/linux/system/windows_directory.h"
@@ -549,7 +548,7 @@ std::optional<RegistryDocument> LoadRegistryFile(std::string& problem) {
                  "cannot be known; mend or remove the file\n",
                  problem.c_str());
     std::fflush(stderr);
-    _exit(RegistryDamagedStatus);
+    EndProcessAtOnce(RegistryDamagedStatus);
 }
 
 }  // namespace
