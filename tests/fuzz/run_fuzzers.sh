@@ -22,7 +22,7 @@ fi
 
 # Seeds: the compiled resource script and a small add-on library for the resource readers,
 # the pictures with and without their file header for the picture reader, the settings file format
-# for the profile parser.
+# for the profile parser, and for the others the scripts, dialog templates and command lines below.
 mkdir -p "$work/seeds/pe_resources_fuzz" "$work/seeds/picture_loader_fuzz" "$work/seeds/profile_parser_fuzz"
 [ -f "$build/glimmerkins.res" ] && head -c 4096 "$build/glimmerkins.res" > "$work/seeds/pe_resources_fuzz/script.res"
 if [ -x "$build/tools/make_addon" ]; then
@@ -45,6 +45,37 @@ hex_bytes "28000000 08000000 03000000 0100 0400 02000000 00000000 00000000 00000
            0512 0000 0005123450 00 00020101 0277 0001" \
   > "$work/seeds/picture_loader_fuzz/coded4.dib"
 printf '[Glimmerkins ScreenSaver]\r\nRedraw Speed=5\r\nSelected Bitmap=1\r\n' > "$work/seeds/profile_parser_fuzz/settings.ini"
+
+# Scripts of the headless display as the tests write them, every verb among them.
+mkdir -p "$work/seeds/script_parser_fuzz" "$work/seeds/dialog_template_fuzz" "$work/seeds/command_line_fuzz"
+printf '# every verb\nclock 4294967290\nhost 4660 152 112\nwait 1200   # trailing comment\nmove 3 -2\nmoveto 10 20\nkey 0x20\nbutton middle\nbutton left down\nbutton left up\ndeactivate\npress 1002\nchoose 1021 2\nscroll 1001 thumb 7\nscroll 1001 pageleft\ntype pass word #1\r\nshot out dir/shot.png\n' \
+  > "$work/seeds/script_parser_fuzz/every-verb"
+printf 'host 4660 150 110\nwait 500\nresize 4660 400 300\nwait 100\nshot preview.png\n' > "$work/seeds/script_parser_fuzz/preview"
+printf 'type Open:Sesame!\nkey 9\ntype Open:Sesame!\nkey 13\npress 1\n' > "$work/seeds/script_parser_fuzz/password"
+printf 'choose 1020 0\nkey 13\npress 1\npress 1003\nscroll 1001 right\n' > "$work/seeds/script_parser_fuzz/settings"
+# The dialog templates of the compiled resource script, each on its own.
+if [ -f "$build/glimmerkins.res" ]; then
+  python3 - "$build/glimmerkins.res" "$work/seeds/dialog_template_fuzz" <<'PYTHON'
+import struct, sys
+data, out, at = open(sys.argv[1], "rb").read(), sys.argv[2], 0
+while at + 8 <= len(data):
+    size, header = struct.unpack_from("<II", data, at)
+    kind = struct.unpack_from("<HH", data, at + 8)
+    if kind[0] == 0xFFFF and kind[1] == 5:  # a dialog, its type given by number
+        open(f"{out}/dialog-{at}", "wb").write(data[at + header:at + header + size])
+    at = (at + header + size + 3) // 4 * 4
+PYTHON
+fi
+# Command lines as screen-saver hosts, users and the platform write them: a byte of choices
+# (1: the Windows 95 family, 2: XSCREENSAVER_WINDOW is the last word), then the words.
+seed_line() { printf "$2" > "$work/seeds/command_line_fuzz/$1"; }
+seed_line saver '\0glimmerkins\0/s'
+seed_line preview '\0/usr/bin/glimmerkins\0/p\0001234'
+seed_line xscreensaver '\2glimmerkins\0-root\0-mode\0002\0-speed=7\0000x400001'
+seed_line window-id '\0glimmerkins\0--window-id\0000x400001\0-picture\0003'
+seed_line password '\1"my dir"/glimmerkins\0-a\000777'
+seed_line help '\0glimmerkins\0--help\0--version\0-h'
+seed_line settings '\0glimmerkins\0/c:1234'
 
 # A fixed seed makes a run repeatable; GLIMMERKINS_FUZZ_SEED picks another.
 seed=${GLIMMERKINS_FUZZ_SEED:-20261212}

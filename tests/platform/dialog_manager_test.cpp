@@ -124,6 +124,41 @@ TEST_F(DialogManagerTest, CreatesControlsFromTheTemplateInDialogUnits) {
     EXPECT_EQ(standin::FocusWindow(), GetDlgItem(dialog, 10));
 }
 
+// Each window of a dialog keeps its own pixels, so a damaged template's sizes must not turn
+// into gigabytes: a dialog whose windows need too many pixels is refused before any is made.
+TEST_F(DialogManagerTest, RefusesTemplatesWhoseWindowsNeedTooManyPixels) {
+    struct SizeCase {
+        const char* name;
+        short cx, cy;
+        std::vector<Item> items;
+        bool made;
+    };
+    auto sized = [](short cx, short cy) {
+        Item item = Control(0x80, 3, WS_TABSTOP, "Big", 0);
+        item.cx = cx;
+        item.cy = cy;
+        return item;
+    };
+    const SizeCase cases[] = {
+        {"the largest sizes a template can hold", 32767, 32767, {}, false},
+        {"one control that large in a small dialog", 100, 80, {sized(32767, 32767)}, false},
+        {"controls fitting one by one, too large together", 100, 80, std::vector<Item>(3, sized(2000, 2000)), false},
+        {"negative sizes, which make empty windows", -32768, -32768, {sized(-32768, -1)}, true},
+        {"a large dialog within the budget", 2000, 1000, {sized(2000, 1000)}, true},
+    };
+    for (const SizeCase& c : cases) {
+        std::string error;
+        auto bytes = dialog_test::TemplateWriter().Write(WS_POPUP | WS_CAPTION, "Sized", c.cx, c.cy, c.items);
+        std::optional<standin::DialogTemplate> parsed = standin::ParseDialogTemplate(bytes, error);
+        ASSERT_TRUE(parsed) << c.name << ": " << error;
+        HWND dialog = standin::CreateDialogFromTemplate(*parsed, nullptr, nullptr, RecordingProc, 0);
+        EXPECT_EQ(dialog != nullptr, c.made) << c.name;
+        if (dialog != nullptr) {
+            DestroyWindow(dialog);
+        }
+    }
+}
+
 TEST_F(DialogManagerTest, TabAndShiftTabVisitEnabledTabStopsInTemplateOrder) {
     HWND dialog = Create();
     ASSERT_NE(dialog, nullptr);

@@ -1,6 +1,7 @@
 // Making dialogs: the one window-creation path of dialogs and message boxes, where a dialog
 // goes on the screen, and a template's controls; DialogBoxParamA on top of them.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -72,6 +73,24 @@ std::optional<std::vector<HWND>> CreateTemplateControls(const DialogTemplate& di
     return made;
 }
 
+// Every window of a dialog keeps pixels of its own, so a template's sizes decide memory: a
+// template whose windows together would need more than this (64 MiB of pixels, some two
+// hundred times a real dialog) is refused, not allocated.
+constexpr std::uint64_t DialogPixelBudget = 4096u * 4096u;
+
+std::uint64_t Pixels(short cx, short cy) {
+    return static_cast<std::uint64_t>(std::max(DialogUnitsToPixelsX(cx), 0)) *
+           static_cast<std::uint64_t>(std::max(DialogUnitsToPixelsY(cy), 0));
+}
+
+bool WithinPixelBudget(const DialogTemplate& dialogTemplate) {
+    std::uint64_t total = Pixels(dialogTemplate.cx, dialogTemplate.cy);
+    for (const DialogItemTemplate& item : dialogTemplate.items) {
+        total += Pixels(item.cx, item.cy);
+    }
+    return total <= DialogPixelBudget;
+}
+
 }  // namespace
 
 POINT DialogPosition(DWORD style, POINT templatePosition, int width, int height, HWND owner) {
@@ -133,6 +152,11 @@ HWND InitialiseDialog(HWND dialog, const std::vector<HWND>& controls, LPARAM ini
 
 HWND CreateDialogFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner, DLGPROC procedure,
                               LPARAM initParam) {
+    if (!WithinPixelBudget(dialogTemplate)) {
+        std::fprintf(stderr, "glimmerkins: dialog \"%s\" is too large: its windows would need over %llu pixels\n",
+                     dialogTemplate.title.c_str(), static_cast<unsigned long long>(DialogPixelBudget));
+        return nullptr;
+    }
     DialogWindowRequest request;
     request.style = dialogTemplate.style & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD);
     request.exStyle = dialogTemplate.exStyle;

@@ -19,7 +19,8 @@ inline constexpr const char* DialogClassName = "#32770";
 void RegisterDialogClasses();
 
 // Creates a dialog from a parsed template: its window (hidden), its controls, WM_INITDIALOG
-// and the initial focus. Null when a control cannot be made.
+// and the initial focus. Null when a control cannot be made, or when the template's windows
+// together would need more pixels than a dialog may hold.
 HWND CreateDialogFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner, DLGPROC procedure,
                               LPARAM initParam);
 // Shows the dialog, disables its owner and dispatches every message of the thread until
