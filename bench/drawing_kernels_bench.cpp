@@ -1,15 +1,11 @@
-// The drawing kernels on their own: 8-bit picture copies onto 32-bit surfaces (goal: at most
-// 0.4 ns per pixel, counter s_per_pixel), and a black fill plus a full-surface 32-bit copy
-// through FillRect and StretchBlt beside the floor of memset + memcpy of the same bytes.
-// FillCopyPaired times both alternately within each iteration and reports ratio_to_floor.
-// The fill and the copy skip pixels they know to be unchanged, so an unchanged frame costs far
-// less than the floor: that pair shows the steady state of clearing and showing a still frame.
+// The drawing kernels on their own: 8-bit picture copies onto 32-bit surfaces of a 1920 and a
+// 3840 pixel wide screen (counter s_per_pixel), and the row kernel beside its reference twin.
+// Whole-surface fills and copies are timed where they do real work, inside the ticks of
+// tick_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -47,14 +43,15 @@ void IndexedCopy(benchmark::State& state) {
     HDC picture = CreateCompatibleDC(nullptr);
     SelectObject(picture, standin::CreateIndexedBitmap(NoiseIndexed(width, height)));
     HDC target = CreateCompatibleDC(nullptr);
-    SelectObject(target, CreateCompatibleBitmap(target, 1920, 1080));
+    SelectObject(target,
+                 CreateCompatibleBitmap(target, static_cast<int>(state.range(2)), static_cast<int>(state.range(3))));
     for (auto _ : state) {
         StretchBlt(target, 17, 11, width, height, picture, 0, 0, width, height, SRCCOPY);
         benchmark::ClobberMemory();
     }
     PerPixel(state, std::int64_t{width} * height);
 }
-BENCHMARK(IndexedCopy)->Args({160, 120})->Args({640, 360});
+BENCHMARK(IndexedCopy)->Args({160, 120, 1920, 1080})->Args({640, 360, 1920, 1080})->Args({160, 120, 3840, 2160});
 
 // The row kernel and its reference twin alone, on one 640-pixel row.
 template <void (*Kernel)(std::uint32_t*, const std::uint8_t*, int, const std::uint32_t*)>
@@ -70,79 +67,5 @@ void IndexedRow(benchmark::State& state) {
 }
 BENCHMARK(IndexedRow<standin::kernels::CopyIndexedRow>)->Name("IndexedRow/fast");
 BENCHMARK(IndexedRow<standin::kernels::CopyIndexedRowReference>)->Name("IndexedRow/reference");
-
-struct FillCopyScene {
-    HDC backBuffer;
-    HDC window;
-    RECT area;
-    HBRUSH black;
-    int width, height;
-
-    FillCopyScene(int w, int h) : width(w), height(h) {
-        backBuffer = CreateCompatibleDC(nullptr);
-        SelectObject(backBuffer, CreateCompatibleBitmap(backBuffer, w, h));
-        window = CreateCompatibleDC(nullptr);
-        SelectObject(window, CreateCompatibleBitmap(window, w, h));
-        area = RECT{0, 0, w, h};
-        black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    }
-    void Run() {
-        FillRect(backBuffer, &area, black);
-        StretchBlt(window, 0, 0, width, height, backBuffer, 0, 0, width, height, SRCCOPY);
-        benchmark::ClobberMemory();
-    }
-};
-
-struct MemoryFloor {
-    explicit MemoryFloor(std::size_t bytes) : source(bytes, 0x5A), destination(bytes) {}
-    void Run() {
-        std::memset(source.data(), 0, source.size());
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-    std::vector<std::uint8_t> source;
-    std::vector<std::uint8_t> destination;
-};
-
-void FillCopy(benchmark::State& state) {
-    FillCopyScene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) {
-        scene.Run();
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(1) * 4);
-}
-
-void Floor(benchmark::State& state) {
-    MemoryFloor floor(static_cast<std::size_t>(state.range(0)) * static_cast<std::size_t>(state.range(1)) * 4);
-    for (auto _ : state) {
-        floor.Run();
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(1) * 4);
-}
-
-// Both alternately in the same iterations, so that a busy machine slows both alike.
-void FillCopyPaired(benchmark::State& state) {
-    FillCopyScene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    MemoryFloor floor(static_cast<std::size_t>(state.range(0)) * static_cast<std::size_t>(state.range(1)) * 4);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours{}, floors{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        scene.Run();
-        const auto middle = Clock::now();
-        floor.Run();
-        const auto end = Clock::now();
-        ours += middle - start;
-        floors += end - middle;
-    }
-    state.counters["ratio_to_floor"] =
-        floors.count() > 0 ? static_cast<double>(ours.count()) / static_cast<double>(floors.count()) : 0.0;
-}
-
-#define SCREEN_SIZES Args({800, 600})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond)
-BENCHMARK(FillCopy)->SCREEN_SIZES;
-BENCHMARK(Floor)->SCREEN_SIZES;
-BENCHMARK(FillCopyPaired)->SCREEN_SIZES;
 
 }  // namespace
