@@ -102,12 +102,14 @@ wine_pids() {
   done
 }
 
+# False, and says so, when no saver window shows within 20 s: that measurement is left out.
 wait_for_saver_window() {
   for _ in $(seq 200); do
     xdotool search --name '^Screen Saver$' >/dev/null 2>&1 && return 0
     sleep 0.1
   done
-  echo "x11_cpu: no saver window after 20 s" >&2
+  echo "x11_cpu: $1: no saver window after 20 s, left out of this round" >&2
+  return 1
 }
 
 ends() {  # ends a process we started, asking first
@@ -157,8 +159,9 @@ for round in $(seq "$rounds"); do
       "$exe" /s 2>>"$work/saver.err" &
       pid=$!
       started+=("$pid")
-      wait_for_saver_window
-      echo "ours $mode $speed $(measure "$pid" "" "${tick_functions[mode]}")" >>"$results"
+      if wait_for_saver_window "ours, ${names[mode]}"; then
+        echo "ours $mode $speed $(measure "$pid" "" "${tick_functions[mode]}")" >>"$results"
+      fi
       xdotool key Escape
       ends "$pid"
       if ((wine_ready)); then
@@ -166,10 +169,17 @@ for round in $(seq "$rounds"); do
         wine "$scr" /s >/dev/null 2>&1 &
         pid=$!
         started+=("$pid")
-        wait_for_saver_window
-        echo "wine $mode $speed $(measure "$pid" wine_pids "")" >>"$results"
-        xdotool key Escape
-        ends "$pid"
+        if wait_for_saver_window "Wine, ${names[mode]}"; then
+          echo "wine $mode $speed $(measure "$pid" wine_pids "")" >>"$results"
+          xdotool key Escape
+          ends "$pid"
+        else
+          # A saver that shows late must not run into the next measurement: end the prefix's
+          # programs and start its server afresh.
+          timeout 20 wineserver -k >/dev/null 2>&1 || true
+          ends "$pid"
+          timeout 20 wineserver -p 600 >/dev/null 2>&1 || true
+        fi
       fi
     done
   done
