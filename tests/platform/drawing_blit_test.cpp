@@ -175,6 +175,29 @@ TEST(StretchBlt, RandomOneToOneCopiesMatchTheReference) {
     }
 }
 
+// A surface too large to stay in the caches (a 4K screen) takes 8-bit pictures with streaming
+// stores, which write whole cache lines only: every place along a row, and both edges.
+TEST(StretchBlt, PicturesOnASurfaceLargerThanTheCachesMatchTheReference) {
+    Surface destination = Surface::MakeXrgb(4100, 1100);  // 18 MB
+    for (std::size_t i = 0; i < destination.xrgb.size(); ++i) {
+        destination.xrgb[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
+    }
+    for (std::uint32_t seed : ReplayableSeeds("GLIMMERKINS_BLIT_SEED", 24)) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay with GLIMMERKINS_BLIT_SEED=" << seed << ")");
+        std::mt19937 random(seed);
+        auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+        Surface source = IndexedSource(between(1, 200), between(1, 40));
+        for (auto& index : source.indices) {
+            index = static_cast<std::uint8_t>(random());
+        }
+        const int x = between(-100, 4120), y = between(-30, 1110);
+        const Surface expected = ReferenceCopy(destination, x, y, source.width, source.height, source, 0, 0);
+        standin::CopySurface(destination, x, y, source.width, source.height, source, 0, 0, source.width, source.height);
+        ASSERT_TRUE(destination.xrgb == expected.xrgb)
+            << "copy " << source.width << "x" << source.height << " to (" << x << "," << y << ")";
+    }
+}
+
 TEST(StretchBlt, CopyWithinOneSurfaceReadsTheOriginalPixels) {
     Canvas canvas(8, 8);
     for (std::size_t i = 0; i < canvas.Pixels().xrgb.size(); ++i) {

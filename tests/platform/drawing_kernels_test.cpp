@@ -18,8 +18,8 @@ std::vector<std::uint32_t> Seeds() {
     return ReplayableSeeds("GLIMMERKINS_KERNEL_SEED", 200);
 }
 
-// Lengths around the eight-wide unrolled body and its tail, offsets that misalign both ends.
-const int Lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 63, 160, 641};
+// Lengths around the eight-wide unrolled body, a cache line of pixels and their tails.
+const int Lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 160, 641};
 const int Offsets[] = {0, 1, 3};
 
 // Guard words on both sides of the destination catch writes past the row.
@@ -43,22 +43,53 @@ void ExpectGuardsIntact(const std::vector<std::uint32_t>& row, int offset, int c
     }
 }
 
+// Both fast 8-bit kernels; the streaming one splits each row at cache-line boundaries.
+using IndexedKernel = void (*)(std::uint32_t*, const std::uint8_t*, int, const std::uint32_t*);
+const struct {
+    const char* name;
+    IndexedKernel copy;
+} IndexedKernels[] = {{"cached", CopyIndexedRow}, {"streaming", CopyIndexedRowStreaming}};
+
+// A destination row starting `offset` pixels past a cache-line boundary. Seen() is the row
+// with Pad + offset guard words before it and Pad after, as ExpectGuardsIntact reads them.
+class LineAlignedRow {
+public:
+    LineAlignedRow(int offset, int count)
+        : storage_(count + offset + 2 * Pad + 16, Guard), offset_(offset), count_(count) {
+        const auto address = reinterpret_cast<std::uintptr_t>(storage_.data() + Pad);
+        start_ = Pad + static_cast<int>((64 - address % 64) % 64 / sizeof(std::uint32_t)) + offset;
+    }
+    std::uint32_t* row() { return storage_.data() + start_; }
+    std::vector<std::uint32_t> Seen() const {
+        return {storage_.begin() + (start_ - offset_ - Pad), storage_.begin() + (start_ + count_ + Pad)};
+    }
+
+private:
+    std::vector<std::uint32_t> storage_;
+    int offset_;
+    int count_;
+    int start_ = 0;
+};
+
 TEST(PixelKernels, IndexedCopyMatchesReferenceOnEveryLengthAndAlignment) {
     std::mt19937 random(7);
     const auto palette = RandomPalette(random);
-    for (int length : Lengths) {
-        for (int offset : Offsets) {
-            SCOPED_TRACE(testing::Message() << "length " << length << " offset " << offset);
-            std::vector<std::uint8_t> source(length + offset + Pad);
-            for (auto& index : source) {
-                index = static_cast<std::uint8_t>(random());
+    for (const auto& kernel : IndexedKernels) {
+        for (int length : Lengths) {
+            for (int offset = 0; offset < 16; ++offset) {  // every pixel place within a cache line
+                SCOPED_TRACE(testing::Message() << kernel.name << " length " << length << " offset " << offset);
+                std::vector<std::uint8_t> source(length + offset + Pad);
+                for (auto& index : source) {
+                    index = static_cast<std::uint8_t>(random());
+                }
+                LineAlignedRow fast(offset, length);
+                LineAlignedRow slow(offset, length);
+                kernel.copy(fast.row(), source.data() + offset, length, palette.data());
+                EndStreaming();
+                CopyIndexedRowReference(slow.row(), source.data() + offset, length, palette.data());
+                EXPECT_EQ(fast.Seen(), slow.Seen());
+                ExpectGuardsIntact(fast.Seen(), offset, length);
             }
-            std::vector<std::uint32_t> fast(length + 2 * Pad + offset, Guard);
-            std::vector<std::uint32_t> slow = fast;
-            CopyIndexedRow(fast.data() + Pad + offset, source.data() + offset, length, palette.data());
-            CopyIndexedRowReference(slow.data() + Pad + offset, source.data() + offset, length, palette.data());
-            EXPECT_EQ(fast, slow);
-            ExpectGuardsIntact(fast, offset, length);
         }
     }
 }
@@ -69,16 +100,19 @@ TEST(PixelKernels, IndexedCopyMatchesReferenceOnRandomRows) {
         std::mt19937 random(seed);
         const auto palette = RandomPalette(random);
         const int length = static_cast<int>(random() % 2000);
-        const int offset = static_cast<int>(random() % 8);
+        const int offset = static_cast<int>(random() % 16);
         std::vector<std::uint8_t> source(length + offset);
         for (auto& index : source) {
             index = static_cast<std::uint8_t>(random());
         }
-        std::vector<std::uint32_t> fast(length + 2 * Pad + offset, Guard);
-        std::vector<std::uint32_t> slow = fast;
-        CopyIndexedRow(fast.data() + Pad + offset, source.data() + offset, length, palette.data());
-        CopyIndexedRowReference(slow.data() + Pad + offset, source.data() + offset, length, palette.data());
-        ASSERT_EQ(fast, slow);
+        LineAlignedRow slow(offset, length);
+        CopyIndexedRowReference(slow.row(), source.data() + offset, length, palette.data());
+        for (const auto& kernel : IndexedKernels) {
+            LineAlignedRow fast(offset, length);
+            kernel.copy(fast.row(), source.data() + offset, length, palette.data());
+            EndStreaming();
+            ASSERT_EQ(fast.Seen(), slow.Seen()) << kernel.name;
+        }
     }
 }
 

@@ -101,15 +101,48 @@ private:
 
 // A small picture dropped at a random place on a large surface lands on rows that are not in
 // the cache, and each row's misses would otherwise be waited for one after another. Asking
-// for the row a few ahead while converting this one halves the cost there (measured at
-// 3840 x 2160); on rows already cached the hints cost next to nothing.
+// for the row a few ahead while converting this one halves the cost there; on rows already
+// cached the hints cost next to nothing.
 constexpr int IndexedPrefetchRows = 8;
+
+// Rows of a surface larger than this are seldom in the cache unless something wrote there
+// lately. A picture dropped where nothing was written lately (Random Blit's frames on a 4K
+// screen) is written with streaming stores, which do not read each line in before overwriting
+// it: a third less time, measured at 3840 x 2160 (33 MB). Where the pixels were just written
+// (a frame moving over its last place, a back buffer's cleared areas) ordinary stores find
+// them cached, and streaming would only push them out again.
+constexpr std::size_t StreamingSurfaceBytes = std::size_t{16} << 20;
 
 void PrefetchForWriting(const std::uint32_t* row, int count) {
     const char* bytes = reinterpret_cast<const char*>(row);
     const std::size_t length = static_cast<std::size_t>(count) * sizeof(std::uint32_t);
     for (std::size_t offset = 0; offset < length; offset += 64) {
         __builtin_prefetch(bytes + offset, 1);
+    }
+}
+
+void CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
+    const std::array<std::uint32_t, 256> palette = OpaquePalette(source);
+    const DirtyRect area{columns.destination, rows.destination, columns.destination + columns.count,
+                         rows.destination + rows.count};
+    if (destination.xrgb.size() * sizeof(std::uint32_t) > StreamingSurfaceBytes && !destination.WrittenLately(area)) {
+        for (int row = 0; row < rows.count; ++row) {
+            kernels::CopyIndexedRowStreaming(
+                &destination.xrgb[At(destination, columns.destination, rows.destination + row)],
+                &source.indices[At(source, columns.source, rows.source + row)], columns.count, palette.data());
+        }
+        kernels::EndStreaming();
+        return;
+    }
+    for (int row = 0; row < rows.count; ++row) {
+        const int ahead = row + IndexedPrefetchRows;
+        if (ahead < rows.count) {
+            PrefetchForWriting(&destination.xrgb[At(destination, columns.destination, rows.destination + ahead)],
+                               columns.count);
+        }
+        kernels::CopyIndexedRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
+                                &source.indices[At(source, columns.source, rows.source + row)], columns.count,
+                                palette.data());
     }
 }
 
@@ -122,17 +155,7 @@ void CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan&
         return;
     }
     if (destination.bitsPerPixel == 32) {
-        const std::array<std::uint32_t, 256> palette = OpaquePalette(source);
-        for (int row = 0; row < rows.count; ++row) {
-            const int ahead = row + IndexedPrefetchRows;
-            if (ahead < rows.count) {
-                PrefetchForWriting(&destination.xrgb[At(destination, columns.destination, rows.destination + ahead)],
-                                   columns.count);
-            }
-            kernels::CopyIndexedRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
-                                    &source.indices[At(source, columns.source, rows.source + row)], columns.count,
-                                    palette.data());
-        }
+        CopyIndexedOntoXrgb(destination, columns, rows, source);
         return;
     }
     PixelConverter converter(destination, source);
@@ -339,9 +362,9 @@ void CopySurface(Surface& destination, int x, int y, int width, int height, cons
                 }
                 return;
             }
+            CopyOneToOne(destination, columns, rows, source);  // before marking: it asks what was written lately
             destination.MarkDirty(columns.destination, rows.destination, columns.destination + columns.count,
                                   rows.destination + rows.count);
-            CopyOneToOne(destination, columns, rows, source);
         }
         return;
     }

@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace standin::kernels {
 
 void CopyIndexedRow(std::uint32_t* destination, const std::uint8_t* source, int count, const std::uint32_t* palette) {
@@ -31,6 +35,46 @@ void CopyIndexedRowReference(std::uint32_t* destination, const std::uint8_t* sou
     for (int i = 0; i < count; ++i) {
         destination[i] = palette[source[i]];
     }
+}
+
+void CopyIndexedRowStreaming(std::uint32_t* destination, const std::uint8_t* source, int count,
+                             const std::uint32_t* palette) {
+#if defined(__SSE2__)
+    // Partial cache lines at either end take ordinary stores: a streaming store to part of a
+    // line would have to be merged with the rest of it in memory.
+    constexpr std::uintptr_t LineBytes = 64;
+    constexpr int LinePixels = static_cast<int>(LineBytes / sizeof(std::uint32_t));
+    int i = 0;
+    while (i < count && reinterpret_cast<std::uintptr_t>(destination + i) % LineBytes != 0) {
+        destination[i] = palette[source[i]];
+        ++i;
+    }
+    auto four = [&](std::uint32_t indices) {
+        return _mm_set_epi32(
+            static_cast<int>(palette[indices >> 24]), static_cast<int>(palette[(indices >> 16) & 0xFF]),
+            static_cast<int>(palette[(indices >> 8) & 0xFF]), static_cast<int>(palette[indices & 0xFF]));
+    };
+    for (; i + LinePixels <= count; i += LinePixels) {
+        std::uint32_t indices[4];
+        std::memcpy(indices, source + i, sizeof indices);
+        auto* line = reinterpret_cast<__m128i*>(destination + i);
+        _mm_stream_si128(line + 0, four(indices[0]));
+        _mm_stream_si128(line + 1, four(indices[1]));
+        _mm_stream_si128(line + 2, four(indices[2]));
+        _mm_stream_si128(line + 3, four(indices[3]));
+    }
+    for (; i < count; ++i) {
+        destination[i] = palette[source[i]];
+    }
+#else
+    CopyIndexedRow(destination, source, count, palette);
+#endif
+}
+
+void EndStreaming() {
+#if defined(__SSE2__)
+    _mm_sfence();  // streaming stores are not ordered with later ones until fenced
+#endif
 }
 
 void CopyXrgbRow(std::uint32_t* destination, const std::uint32_t* source, int count) {

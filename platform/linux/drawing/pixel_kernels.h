@@ -10,6 +10,12 @@ namespace standin::kernels {
 void CopyIndexedRow(std::uint32_t* destination, const std::uint8_t* source, int count, const std::uint32_t* palette);
 void CopyIndexedRowReference(std::uint32_t* destination, const std::uint8_t* source, int count,
                              const std::uint32_t* palette);
+// The same for a destination far larger than the caches (a 4K screen): whole cache lines are
+// written with streaming stores, which skip reading each line in before overwriting it. Call
+// EndStreaming() after the last row, before anything else reads or writes those pixels.
+void CopyIndexedRowStreaming(std::uint32_t* destination, const std::uint8_t* source, int count,
+                             const std::uint32_t* palette);
+void EndStreaming();
 
 // destination[i] = source[i]; the ranges may overlap (a copy within one surface).
 void CopyXrgbRow(std::uint32_t* destination, const std::uint32_t* source, int count);

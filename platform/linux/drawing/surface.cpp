@@ -74,6 +74,15 @@ void Surface::MarkDirty(int left, int top, int right, int bottom) {
     const DirtyRect area{left, top, right, bottom};
     dirty.Add(area);
     drawnSinceClear.Add(area);
+    std::copy_backward(recentWrites.begin(), recentWrites.end() - 1, recentWrites.end());
+    recentWrites.front() = area;
+}
+
+bool Surface::WrittenLately(const DirtyRect& area) const {
+    return std::any_of(recentWrites.begin(), recentWrites.end(), [&](const DirtyRect& written) {
+        return written.left < area.right && area.left < written.right && written.top < area.bottom &&
+               area.top < written.bottom;
+    });
 }
 
 DamageList Surface::TakeDirty() {

@@ -105,6 +105,11 @@ struct Surface {
     void MarkDirty(int left, int top, int right, int bottom);  // clipped to the surface
     DamageList TakeDirty();                                    // and start afresh
 
+    // The last few areas marked, newest first: pixels written this lately are likely still in
+    // the cache, which decides how a copy onto a large surface writes them.
+    std::array<DirtyRect, 4> recentWrites{};
+    bool WrittenLately(const DirtyRect& area) const;
+
     // What fills and copies of the whole surface may rely on: every pixel outside
     // `drawnSinceClear` is `clearColour`. A fill of the whole surface establishes it and every
     // MarkDirty adds to the areas, so a back buffer that is cleared, drawn on and shown every
