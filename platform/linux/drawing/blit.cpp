@@ -212,6 +212,9 @@ void ClearWholeSurface(Surface& target, std::uint32_t colour) {
     target.clearKnown = true;
     target.clearColour = colour;
     target.drawnSinceClear.Clear();
+    if (colour == 0) {
+        target.BlackFilled(areas);
+    }
 }
 
 // A 1:1 copy of one whole 32-bit surface onto another of its size, as a back buffer is shown.

@@ -1,8 +1,13 @@
 #include "platform/linux/drawing/surface.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace standin {
 
@@ -89,6 +94,65 @@ DamageList Surface::TakeDirty() {
     DamageList taken = dirty;
     dirty.Clear();
     return taken;
+}
+
+namespace {
+
+// Below this a surface is not worth the trouble: at 1920 x 1080 (8 MB) the memory a back
+// buffer holds is small beside the window's own.
+constexpr std::size_t GiveBackSurfaceBytes = std::size_t{16} << 20;
+
+std::size_t PageBytes() {
+    static const std::size_t bytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return bytes;
+}
+
+}  // namespace
+
+void Surface::BlackFilled(const DamageList& keep) {
+    const std::size_t bytes = xrgb.size() * sizeof(std::uint32_t);
+    if (bitsPerPixel != 32 || bytes < GiveBackSurfaceBytes || xrgb.get_allocator().store() != nullptr) {
+        return;  // memory a store gave may be shared: zeroing it there is not ours to do
+    }
+    const auto quarter = static_cast<std::int64_t>(xrgb.size() / 4);
+    std::int64_t filled = 0;
+    for (const DirtyRect& area : keep) {
+        filled += static_cast<std::int64_t>(area.right - area.left) * (area.bottom - area.top);
+    }
+    blackFilledSinceGiveBack += filled;
+    if (blackFilledSinceGiveBack < quarter) {
+        return;
+    }
+    blackFilledSinceGiveBack = 0;
+    // Whole pages inside the pixels only: the allocator's own records sit just outside them.
+    const std::uintptr_t page = PageBytes();
+    const auto start = reinterpret_cast<std::uintptr_t>(xrgb.data());
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + bytes) / page * page;
+    // Each kept area as the pages from its first pixel to its last: the rows' pages between
+    // them that it never wrote take no memory anyway. A fill that covered a quarter on its own
+    // says nothing about where the next drawing goes, and keeps nothing.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> kept;
+    if (filled < quarter) {
+        for (const DirtyRect& area : keep) {
+            const std::size_t from = static_cast<std::size_t>(area.top) * width + area.left;
+            const std::size_t to = static_cast<std::size_t>(area.bottom - 1) * width + area.right;
+            kept.emplace_back((start + from * sizeof(std::uint32_t)) / page * page,
+                              (start + to * sizeof(std::uint32_t) + page - 1) / page * page);
+        }
+    }
+    // Huge pages would bring back a whole 2 MB block for one picture's row.
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
+    std::sort(kept.begin(), kept.end());
+    kept.emplace_back(end, end);
+    std::uintptr_t at = first;
+    for (const auto& [keptFrom, keptTo] : kept) {
+        if (keptFrom > at && at < end) {
+            // Private memory given back reads as zero again, which is what every pixel here is.
+            madvise(reinterpret_cast<void*>(at), std::min(keptFrom, end) - at, MADV_DONTNEED);
+        }
+        at = std::max(at, keptTo);
+    }
 }
 
 bool Surface::HoldsPixels() const {

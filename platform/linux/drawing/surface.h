@@ -119,6 +119,15 @@ struct Surface {
     std::uint32_t clearColour = 0;
     DamageList drawnSinceClear;
     void Forget() { clearKnown = false; }
+
+    // After a black fill of the whole surface, every pixel is zero: the memory of pages that
+    // hold nothing else can go back to the system, which hands out zeroed pages again when
+    // they are next written. That is done only for large surfaces in ordinary private memory
+    // (a back buffer), and only once the black fills since the last time have covered a
+    // quarter of the surface, so that a tick pays nothing for it. Pages touching `keep` (what
+    // was just cleared, likely drawn again next) stay.
+    void BlackFilled(const DamageList& keep);
+    std::int64_t blackFilledSinceGiveBack = 0;  // pixels
     // For a new surface nothing wrote to yet: it is black, so the first fill or copy touches
     // only what was drawn, and pixels never drawn take no memory.
     void KnownBlack() {

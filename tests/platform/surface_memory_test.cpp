@@ -1,0 +1,73 @@
+// A large back buffer that is cleared to black gives the memory of its pages back, and its
+// pixels read black again afterwards; pages that were just drawn on stay.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/linux/drawing/blit.h"
+#include "platform/linux/drawing/surface.h"
+
+namespace {
+
+using standin::Surface;
+
+constexpr int Width = 4096;  // 4096 x 1100 x 4 bytes: 18 MB, a back buffer of a large screen
+constexpr int Height = 1100;
+
+// Whether each whole page inside the pixels rows [top, bottom) lie in is in memory.
+std::vector<bool> ResidentPages(const Surface& surface, int top, int bottom) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(surface.xrgb.data() + static_cast<std::size_t>(top) * Width);
+    const auto end = reinterpret_cast<std::uintptr_t>(surface.xrgb.data() + static_cast<std::size_t>(bottom) * Width);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
+    std::vector<unsigned char> flags((last - first) / page);
+    EXPECT_EQ(mincore(reinterpret_cast<void*>(first), last - first, flags.data()), 0);
+    std::vector<bool> resident;
+    for (unsigned char flag : flags) {
+        resident.push_back((flag & 1) != 0);
+    }
+    return resident;
+}
+
+std::size_t Count(const std::vector<bool>& resident) {
+    return static_cast<std::size_t>(std::count(resident.begin(), resident.end(), true));
+}
+
+TEST(SurfaceMemory, AWholeBlackFillGivesEveryPageBackAndReadsBlack) {
+    Surface buffer = Surface::MakeXrgb(Width, Height);
+    standin::FillSurface(buffer, RECT{0, 0, Width, Height}, 0x336699);
+    ASSERT_EQ(Count(ResidentPages(buffer, 0, Height)), ResidentPages(buffer, 0, Height).size());
+
+    standin::FillSurface(buffer, RECT{0, 0, Width, Height}, 0);
+    EXPECT_EQ(Count(ResidentPages(buffer, 0, Height)), 0u);
+    EXPECT_TRUE(std::all_of(buffer.xrgb.begin(), buffer.xrgb.end(), [](std::uint32_t pixel) { return pixel == 0; }));
+}
+
+// A picture moving down the buffer a few rows a tick, cleared after each: the pages it left
+// far behind go back, the ones it was last drawn on stay, and every pixel is what it should be.
+TEST(SurfaceMemory, APictureMovingOverABackBufferLeavesNoTrailInMemory) {
+    Surface buffer = Surface::MakeXrgb(Width, Height);
+    Surface picture = Surface::MakeXrgb(160, 120);
+    std::fill(picture.xrgb.begin(), picture.xrgb.end(), 0x00FF00u);
+    int y = 0;
+    for (int tick = 0; y + 120 <= Height; ++tick, y += 4) {
+        standin::CopySurface(buffer, 1000, y, 160, 120, picture, 0, 0, 160, 120);
+        ASSERT_EQ(buffer.PixelXrgb(1000, y), 0x00FF00u) << "tick " << tick;
+        ASSERT_EQ(buffer.PixelXrgb(1000, y + 119), 0x00FF00u) << "tick " << tick;
+        ASSERT_EQ(buffer.PixelXrgb(1000, y + 120), 0u) << "tick " << tick;
+        ASSERT_EQ(buffer.PixelXrgb(1000, y - 1), 0u) << "tick " << tick;
+        standin::FillSurface(buffer, RECT{0, 0, Width, Height}, 0);
+    }
+    // The trail crossed every row; what stays in memory is little more than the last place.
+    const std::vector<bool> resident = ResidentPages(buffer, 0, Height);
+    EXPECT_LT(Count(resident), 3u * 120u) << "of " << resident.size() << " pages";
+    EXPECT_GT(Count(ResidentPages(buffer, y - 4, y + 116)), 0u) << "the last place was given back too";
+    EXPECT_TRUE(std::all_of(buffer.xrgb.begin(), buffer.xrgb.end(), [](std::uint32_t pixel) { return pixel == 0; }));
+}
+
+}  // namespace
