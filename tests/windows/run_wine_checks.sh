@@ -283,8 +283,8 @@ check_full_screen_run() {
     echo $? >"$status_file"
   ) &
   local runner=$!
-  local seen=0 attempt last=""
-  for attempt in $(seq 150); do
+  local seen=0 last=""
+  for _ in $(seq 150); do
     [ "$seen" -lt "${#references[@]}" ] || break
     import -window root "$work/screen.png" 2>/dev/null || continue
     last=$(differing_pixels "${references[$seen]}" "$work/screen.png")
@@ -386,13 +386,13 @@ choose_entry() {
   sleep 0.4
 }
 
-# Runs the dialog under Wine with the given clicks, and the stand-in with the given script
-# lines, each on a fresh Windows directory, and compares the settings files byte for byte.
-check_dialog() {
-  local label="$1" saver="$2" linux_saver_copy="$3" standin_script="$4"
-  shift 4
-  rm -f "$windows_dir/vezodov.ini"
-  local status_file="$work/dialog-status"
+# Runs SAVER's configuration dialog under Wine, does the clicks (the remaining arguments, a
+# command) once it is open, and waits for it to end. WINE_DIALOG_STATUS is its exit status, or
+# "none"; the return status is 1 when the dialog never opened.
+wine_dialog() {
+  local saver="$1"
+  shift
+  local status_file="$work/dialog-status" opened=0
   rm -f "$status_file"
   (
     set +e
@@ -400,27 +400,49 @@ check_dialog() {
     echo $? >"$status_file"
   ) &
   local runner=$!
-  if ! find_dialog; then
-    fail "$label: the configuration dialog did not open"
+  if find_dialog; then
+    opened=1
+    sleep 0.5
+    "$@"
+  else
     timeout 20 wineserver -k >/dev/null 2>&1 || true
-    wait "$runner" 2>/dev/null || true
-    timeout 20 wineserver -p 300 >/dev/null 2>&1 || true
-    return
   fi
-  sleep 0.5
-  "$@"
   for _ in $(seq 100); do
     [ -f "$status_file" ] && break
     sleep 0.1
   done
   wait "$runner" 2>/dev/null || true
+  [ "$opened" = 1 ] || timeout 20 wineserver -p 300 >/dev/null 2>&1 || true
+  WINE_DIALOG_STATUS=$(cat "$status_file" 2>/dev/null || echo none)
+  [ "$opened" = 1 ]
+}
 
+# Runs SAVER's configuration dialog on the headless stand-in with the Windows directory HOME and
+# the script lines SCRIPT; STANDIN_DIALOG_STATUS is its exit status.
+standin_dialog() {
+  local saver="$1" home="$2" script="$3"
+  mkdir -p "$home"
+  printf '%b' "$script" >"$work/dialog-script"
+  set +e
+  GLIMMERKINS_HOME="$home" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
+    GLIMMERKINS_SCRIPT="$work/dialog-script" timeout 60 "$saver" /c >/dev/null 2>&1
+  STANDIN_DIALOG_STATUS=$?
+  set -e
+}
+
+# Runs the dialog under Wine with the given clicks, and the stand-in with the given script
+# lines, each on a fresh Windows directory, and compares the settings files byte for byte.
+check_dialog() {
+  local label="$1" saver="$2" linux_saver_copy="$3" standin_script="$4"
+  shift 4
+  rm -f "$windows_dir/vezodov.ini"
+  if ! wine_dialog "$saver" "$@"; then
+    fail "$label: the configuration dialog did not open"
+    return
+  fi
   local standin_home="$work/standin-home"
   rm -rf "$standin_home"
-  mkdir -p "$standin_home"
-  printf '%b' "$standin_script" >"$work/dialog-script"
-  GLIMMERKINS_HOME="$standin_home" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
-    GLIMMERKINS_SCRIPT="$work/dialog-script" timeout 60 "$linux_saver_copy" /c >/dev/null 2>&1 || true
+  standin_dialog "$linux_saver_copy" "$standin_home" "$standin_script"
   if [ ! -f "$windows_dir/vezodov.ini" ]; then
     fail "$label: no settings file written under Wine"
   elif ! cmp -s "$windows_dir/vezodov.ini" "$standin_home/vezodov.ini"; then
@@ -447,47 +469,27 @@ check_dialog "mode and speed" "$scr" "$linux_saver" \
 echo "== Settings that cannot be saved"
 # A folder where the settings file should be: OK says so in a message box captioned with the
 # saver's name, the dialog stays open, and Cancel then ends it with 0, as on the stand-in.
-rm -rf "$windows_dir/vezodov.ini"
-mkdir "$windows_dir/vezodov.ini"
-status_file="$work/unsaved-status"
-rm -f "$status_file"
-(
-  set +e
-  timeout 90 wine "$scr" /c >/dev/null 2>&1
-  echo $? >"$status_file"
-) &
-runner=$!
-if find_dialog; then
-  sleep 0.5
+unsaved_box=""
+dialog_clicks_unsaved() {
   click_at_units 28 112 # OK
-  box=""
   for _ in $(seq 50); do
-    box=$(xdotool search --name '^Glimmerkins$' 2>/dev/null | head -n 1) || true
-    [ -n "$box" ] && break
+    unsaved_box=$(xdotool search --name '^Glimmerkins$' 2>/dev/null | head -n 1) || true
+    [ -n "$unsaved_box" ] && break
     sleep 0.1
   done
   xdotool key Return
   sleep 0.4
   click_at_units 122 112 # Cancel
-fi
-for _ in $(seq 100); do
-  [ -f "$status_file" ] && break
-  sleep 0.1
-done
-wait "$runner" 2>/dev/null || true
-wine_status=$(cat "$status_file" 2>/dev/null || echo none)
-unsaved_home="$work/unsaved-home"
-mkdir -p "$unsaved_home/vezodov.ini"
-printf 'press 1002\npress 1\npress 1003\n' >"$work/unsaved-script"
-set +e
-GLIMMERKINS_HOME="$unsaved_home" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
-  GLIMMERKINS_SCRIPT="$work/unsaved-script" timeout 60 "$linux_saver" /c >/dev/null 2>&1
-standin_status=$?
-set -e
-if [ -z "$box" ]; then
+}
+rm -rf "$windows_dir/vezodov.ini"
+mkdir "$windows_dir/vezodov.ini"
+wine_dialog "$scr" dialog_clicks_unsaved || true
+mkdir -p "$work/unsaved-home/vezodov.ini"
+standin_dialog "$linux_saver" "$work/unsaved-home" 'press 1002\npress 1\npress 1003\n'
+if [ -z "$unsaved_box" ]; then
   fail "settings that cannot be saved: no message box under Wine"
-elif [ "$wine_status" != 0 ] || [ "$standin_status" != 0 ] || [ ! -d "$windows_dir/vezodov.ini" ]; then
-  fail "settings that cannot be saved: Wine ended with $wine_status, the stand-in with $standin_status"
+elif [ "$WINE_DIALOG_STATUS" != 0 ] || [ "$STANDIN_DIALOG_STATUS" != 0 ] || [ ! -d "$windows_dir/vezodov.ini" ]; then
+  fail "settings that cannot be saved: Wine ended with $WINE_DIALOG_STATUS, the stand-in with $STANDIN_DIALOG_STATUS"
 else
   pass "settings that cannot be saved: a message box on both, the dialog stays, Cancel ends it with 0"
 fi
@@ -497,17 +499,8 @@ echo "== The default button"
 # The setup template has two BS_DEFPUSHBUTTON buttons, and the last, About, is the default:
 # with the focus moved off OK to the picture list, Enter opens About on both. About's OK and
 # then Cancel end the dialog with 0 (the stand-in's script fails unless About was open).
-status_file="$work/default-status"
-rm -f "$status_file"
-(
-  set +e
-  timeout 90 wine "$scr" /c >/dev/null 2>&1
-  echo $? >"$status_file"
-) &
-runner=$!
 about=""
-if find_dialog; then
-  sleep 0.5
+dialog_clicks_default_button() {
   choose_entry 15 0 # the picture list takes the focus
   xdotool key Return
   for _ in $(seq 50); do
@@ -521,20 +514,11 @@ if find_dialog; then
     sleep 0.4
   fi
   click_at_units 122 112 # Cancel
-fi
-for _ in $(seq 100); do
-  [ -f "$status_file" ] && break
-  sleep 0.1
-done
-wait "$runner" 2>/dev/null || true
-printf 'choose 1020 0\nkey 13\npress 1\npress 1003\n' >"$work/default-script"
-set +e
-GLIMMERKINS_HOME="$work/default-home" GLIMMERKINS_DISPLAY="headless:${screen_width}x${screen_height}" \
-  GLIMMERKINS_SCRIPT="$work/default-script" timeout 60 "$linux_saver" /c >/dev/null 2>&1
-standin_status=$?
-set -e
-if [ -z "$about" ] || [ "$(cat "$status_file" 2>/dev/null)" != 0 ] || [ "$standin_status" != 0 ]; then
-  fail "default button: About open under Wine '${about}', Wine ended with $(cat "$status_file" 2>/dev/null), the stand-in with $standin_status"
+}
+wine_dialog "$scr" dialog_clicks_default_button || true
+standin_dialog "$linux_saver" "$work/default-home" 'choose 1020 0\nkey 13\npress 1\npress 1003\n'
+if [ -z "$about" ] || [ "$WINE_DIALOG_STATUS" != 0 ] || [ "$STANDIN_DIALOG_STATUS" != 0 ]; then
+  fail "default button: About open under Wine '${about}', Wine ended with $WINE_DIALOG_STATUS, the stand-in with $STANDIN_DIALOG_STATUS"
 else
   pass "default button: Enter from the picture list opens About on both"
 fi
