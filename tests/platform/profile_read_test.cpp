@@ -49,6 +49,8 @@ const StringCase StringCases[] = {
     {"value may hold = and ]", "[S]\nk=a=b]c\n", "S", "k", "d", 64, "a=b]c"},
     {"text after ] of a section is ignored", "[S] junk\nk=v\n", "S", "k", "d", 64, "v"},
     {"lines without = are skipped", "[S]\njunk\n=v\nk=v\n", "S", "k", "d", 64, "v"},
+    {"a key's name alone is that key without a value", "[S]\nk\nk=v\n", "S", "k", "d", 64, "d"},
+    {"a name alone, matched without regard to case and blanks", "[S]\n  K  \nk=v\n", "S", "k", "d", 64, "d"},
     {"a CR alone ends a line", "[S]\rk=1\rj=2\r", "S", "j", "d", 64, "2"},
     {"CR, LF and CR LF mixed", "[T]\r\nk=9\n[S]\rk=1\nj=2\r\n", "S", "k", "d", 64, "1"},
     {"a section line needs its ]", "[S\nk=1\n", "S", "k", "d", 64, "d"},
@@ -108,8 +110,8 @@ TEST(ProfileRead, IntegerTable) {
 
 TEST(ProfileRead, NameLists) {
     FreshWindowsDirectory home;
-    // Names given twice are listed twice, as the platform lists them.
-    home.Write("t.ini", "[A]\nx=1\ny=2\nX=3\n[b]\n[a]\nz=4\n");
+    // Names given twice are listed twice, as the platform lists them; a name alone is not.
+    home.Write("t.ini", "[A]\nx=1\nw\ny=2\nX=3\n[b]\n[a]\nz=4\n");
     char buffer[64];
     std::memset(buffer, 'X', sizeof buffer);
     EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "d", buffer, sizeof buffer, "t.ini"), 6u);

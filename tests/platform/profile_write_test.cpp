@@ -103,6 +103,10 @@ const EditCase EditCases[] = {
      "; settings\n[Other]\na = 1 \n\n[Last]\nz=9"},
     {"NULL key removes every section of that name", "[S]\nk=1\n[T]\n[s]\nk=2\n", "S", nullptr, nullptr, "[T]\n"},
     {"removing what is missing changes nothing", Kept, "S", "missing", nullptr, Kept},
+    {"a key's name alone takes the value in its place", "[S]\r\n  k  \r\nj=1\r\nk=2\r\n", "S", "K", "5",
+     "[S]\r\nk=5\r\nj=1\r\nk=2\r\n"},
+    {"a new key goes after the last key, not a line of text", "[S]\nj=1\njunk\n", "S", "n", "3",
+     "[S]\nj=1\nn=3\njunk\n"},
 };
 
 TEST(ProfileWrite, EditTable) {

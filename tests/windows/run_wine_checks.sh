@@ -386,6 +386,14 @@ choose_entry() {
   sleep 0.4
 }
 
+# Waits (bounded) until the X window WINDOW is unmapped or destroyed.
+wait_window_gone() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+}
+
 # Runs SAVER's configuration dialog under Wine, does the clicks (the remaining arguments, a
 # command) once it is open, and waits for it to end. WINE_DIALOG_STATUS is its exit status, or
 # "none"; the return status is 1 when the dialog never opened.
@@ -478,7 +486,7 @@ dialog_clicks_unsaved() {
     sleep 0.1
   done
   xdotool key Return
-  sleep 0.4
+  [ -z "$unsaved_box" ] || wait_window_gone "$unsaved_box"
   click_at_units 122 112 # Cancel
 }
 rm -rf "$windows_dir/vezodov.ini"
@@ -511,7 +519,8 @@ dialog_clicks_default_button() {
   if [ -n "$about" ]; then
     eval "$(xdotool getwindowgeometry --shell "$about" | sed 's/^/ABOUT_/')"
     xdotool mousemove $((ABOUT_X + 120 * ABOUT_WIDTH / 247)) $((ABOUT_Y + 107 * ABOUT_HEIGHT / 127)) click 1
-    sleep 0.4
+    # The setup dialog takes no click until About has gone, however slow the machine.
+    wait_window_gone "$about"
   fi
   click_at_units 122 112 # Cancel
 }

@@ -537,26 +537,11 @@ def only_placement_differs(scenario, standin, platform):
     return sections_and_keys(standin[1]) == sections_and_keys(platform[1])
 
 
-def has_valueless_setting(scenario, standin, platform):
-    """Wine takes a line that holds a key's name and no "=" as that key with an empty value:
-    it reads it and writes there. The stand-in takes such a line for no key at all."""
-    if scenario["settings"] is None or standin[0] != platform[0]:
-        return False
-    in_section = False
-    for line in settings_lines(scenario["settings"])[1]:
-        if line.startswith("[") and line.endswith("]"):
-            in_section = line[1:-1].lower() == SECTION.lower()
-        elif in_section and "=" not in line and line.lower() in (key.lower() for key in KEYS):
-            return True
-    return False
-
-
 # Differences docs/windows.md lists, each with the rule that recognises it: a function of the
 # scenario and both outcomes. A difference no rule recognises fails the batch.
 KNOWN_DIFFERENCES = [
     ("Wine rewrites the layout of lines it was not asked to change", only_layout_differs),
     ("added keys go after the section's last key", only_placement_differs),
-    ("a key's name alone on a line is a key to Wine", has_valueless_setting),
 ]
 
 

@@ -80,10 +80,19 @@ ProfileDocument::Line ProfileDocument::Analyse(std::string text, std::string end
         line.kind = Kind::Key;
         line.name = TrimBlanks(meaning.substr(0, equals));
         line.value = TrimBlanks(meaning.substr(equals + 1));
+    } else if (meaning.front() != '[' && meaning.find('=') == std::string_view::npos) {
+        // A name alone is that key without a value: a read finds it (and so not a later line of
+        // the same name) and gets its default; a write gives it the value in its place.
+        line.kind = Kind::NameAlone;
+        line.name = meaning;
     } else {
         line.kind = Kind::Other;
     }
     return line;
+}
+
+bool ProfileDocument::NamesKey(const Line& line, std::string_view key) {
+    return (line.kind == Kind::Key || line.kind == Kind::NameAlone) && SameName(line.name, key);
 }
 
 std::size_t ProfileDocument::FindSection(std::string_view section) const {
@@ -112,7 +121,10 @@ std::optional<std::string> ProfileDocument::Value(std::string_view section, std:
     key = TrimBlanks(key);
     std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
-        if (lines_[i].kind == Kind::Key && SameName(lines_[i].name, key)) {
+        if (NamesKey(lines_[i], key)) {
+            if (lines_[i].kind == Kind::NameAlone) {
+                return std::nullopt;
+            }
             return lines_[i].value;
         }
     }
@@ -188,15 +200,14 @@ bool ProfileDocument::SetValue(std::string_view section, std::string_view key, s
     std::size_t end = SectionEnd(header);
     std::size_t lastKey = header;
     for (std::size_t i = header + 1; i < end; ++i) {
-        if (lines_[i].kind != Kind::Key) {
-            continue;
-        }
-        if (SameName(lines_[i].name, key)) {
+        if (NamesKey(lines_[i], key)) {
             Line& existing = lines_[i];
             existing = Analyse(existing.name + "=" + std::string(value), std::move(existing.ending));
             return true;
         }
-        lastKey = i;
+        if (lines_[i].kind == Kind::Key) {
+            lastKey = i;
+        }
     }
     InsertLine(lastKey + 1, std::move(line));
     return true;
@@ -211,9 +222,7 @@ void ProfileDocument::DeleteKey(std::string_view section, std::string_view key) 
     std::size_t end = SectionEnd(header);
     auto first = lines_.begin() + static_cast<std::ptrdiff_t>(header + 1);
     auto last = lines_.begin() + static_cast<std::ptrdiff_t>(end);
-    lines_.erase(std::remove_if(first, last,
-                                [&](const Line& line) { return line.kind == Kind::Key && SameName(line.name, key); }),
-                 last);
+    lines_.erase(std::remove_if(first, last, [&](const Line& line) { return NamesKey(line, key); }), last);
 }
 
 void ProfileDocument::DeleteSection(std::string_view section) {

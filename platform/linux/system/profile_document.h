@@ -19,7 +19,8 @@ public:
     explicit ProfileDocument(std::string_view bytes = {});
 
     // The value of `key` in the first section named `section` (the one reads see), trimmed
-    // of blanks, quotes still on; none when the section or the key is missing.
+    // of blanks, quotes still on; none when the section or the key is missing, or when the
+    // first line naming the key is its name alone (a key without a value).
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
     // Section names in file order, a section given twice listed twice; key names of the first
     // matching section likewise.
@@ -40,7 +41,8 @@ public:
     std::string Bytes() const;
 
 private:
-    enum class Kind { Blank, Comment, Section, Key, Other };
+    // NameAlone: a line that is a key's name with no "=" (a key without a value).
+    enum class Kind { Blank, Comment, Section, Key, NameAlone, Other };
     struct Line {
         std::string text;    // the line in the code page, without its line end
         std::string ending;  // "\r\n", "\n", "\r" or "" for a last line without one
@@ -52,6 +54,8 @@ private:
     };
 
     static Line Analyse(std::string text, std::string ending);
+    // Whether the line stands for `key`: a key line or the key's name alone.
+    static bool NamesKey(const Line& line, std::string_view key);
     // The line end a line put in at `at` takes: that of the nearest line before it that has one.
     std::string EndingFor(std::size_t at) const;
     // Index of the first section line with that name, or npos.
