@@ -518,9 +518,13 @@ dialog_clicks_default_button() {
   done
   if [ -n "$about" ]; then
     eval "$(xdotool getwindowgeometry --shell "$about" | sed 's/^/ABOUT_/')"
-    xdotool mousemove $((ABOUT_X + 120 * ABOUT_WIDTH / 247)) $((ABOUT_Y + 107 * ABOUT_HEIGHT / 127)) click 1
-    # The setup dialog takes no click until About has gone, however slow the machine.
-    wait_window_gone "$about"
+    # Without a window manager Wine takes the first click on a new window for its activation,
+    # so OK is clicked until About has gone; the setup dialog takes no click before that.
+    for _ in $(seq 10); do
+      xdotool search --onlyvisible --name '^Screen Saver Information$' 2>/dev/null | grep -qx "$about" || break
+      xdotool mousemove $((ABOUT_X + 120 * ABOUT_WIDTH / 247)) $((ABOUT_Y + 107 * ABOUT_HEIGHT / 127)) click 1
+      sleep 0.5
+    done
   fi
   click_at_units 122 112 # Cancel
 }
