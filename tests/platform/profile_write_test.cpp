@@ -105,8 +105,8 @@ const EditCase EditCases[] = {
     {"removing what is missing changes nothing", Kept, "S", "missing", nullptr, Kept},
     {"a key's name alone takes the value in its place", "[S]\r\n  k  \r\nj=1\r\nk=2\r\n", "S", "K", "5",
      "[S]\r\nk=5\r\nj=1\r\nk=2\r\n"},
-    {"a new key goes after the last key, not a line of text", "[S]\nj=1\njunk\n", "S", "n", "3",
-     "[S]\nj=1\nn=3\njunk\n"},
+    {"a new key goes after the last key, a name alone included, not a line of text", "[S]\nj=1\nk\n=4\n", "S", "n", "3",
+     "[S]\nj=1\nk\nn=3\n=4\n"},
 };
 
 TEST(ProfileWrite, EditTable) {

@@ -205,7 +205,7 @@ bool ProfileDocument::SetValue(std::string_view section, std::string_view key, s
             existing = Analyse(existing.name + "=" + std::string(value), std::move(existing.ending));
             return true;
         }
-        if (lines_[i].kind == Kind::Key) {
+        if (lines_[i].kind == Kind::Key || lines_[i].kind == Kind::NameAlone) {
             lastKey = i;
         }
     }
