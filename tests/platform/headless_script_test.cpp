@@ -72,6 +72,7 @@ TEST(HeadlessScript, RefusesMalformedLinesWithTheirNumber) {
         {"scroll 1001 sideways\n", 1},
         {"type\n", 1},
         {"shot\n", 1},
+        {"\r\nshot \r \n", 2},
         {"wait 10\nclock 5\n", 2},
         {"wait 10\nhost 1 2 3\n", 2},
         {"host 0 10 10\n", 1},
@@ -92,6 +93,9 @@ TEST(HeadlessScript, RefusesMalformedLinesWithTheirNumber) {
     ASSERT_EQ(resized.error, "") << "a host window may be resized at any time";
     EXPECT_EQ(resized.commands[2].verb, Verb::Resize);
     EXPECT_EQ(resized.commands[2].third, 300);
+    auto shot = ParseScript("shot out.png \r \n");
+    ASSERT_EQ(shot.error, "");
+    EXPECT_EQ(shot.commands[0].text, "out.png") << "a file name never ends in blanks or a carriage return";
     std::string withNul("wait 1\0 2\n", 10);
     EXPECT_NE(ParseScript(withNul).error, "");
 }

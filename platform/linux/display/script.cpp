@@ -201,7 +201,9 @@ bool ParseLine(const std::string& line, const std::vector<std::string>& words, S
     if (verb == "shot") {
         command.verb = Verb::Shot;
         command.text = RestOfLine(line, verb);
-        while (!command.text.empty() && (command.text.back() == ' ' || command.text.back() == '\t')) {
+        // A file name never ends in a blank or a carriage return, in whatever order a line ends.
+        while (!command.text.empty() &&
+               (command.text.back() == ' ' || command.text.back() == '\t' || command.text.back() == '\r')) {
             command.text.pop_back();
         }
         if (command.text.empty()) {

@@ -193,10 +193,11 @@ void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
     SyncPointerOnce();
     for (;;) {
         RetryGrabs();
-        // The caller is woken for its deadline and for a frame; a grab to try again only wakes
-        // this loop.
+        // The caller is woken for its deadline and for a frame; a grab to try again and a look
+        // at the stacking order only wake this loop.
         std::optional<std::uint64_t> callerUntil = x11::WakeUpAt(deadline, presenter_->dueAt());
-        std::optional<std::uint64_t> until = x11::WakeUpAt(callerUntil, mirrors_->grabRetryAt());
+        std::optional<std::uint64_t> until =
+            x11::WakeUpAt(x11::WakeUpAt(callerUntil, mirrors_->grabRetryAt()), mirrors_->keepOnTopAt());
         bool handled = ProcessEvents(true);
         // Windows ended here post messages of their own: the caller must see them first.
         handled = RunDeferred() || handled;
@@ -282,6 +283,7 @@ bool X11Display::ProcessEvents(bool waiting) {
     if (monitorsChanged_) {
         FollowMonitors();
     }
+    mirrors_->KeepOnTop();
     events_->SettleFocus();
     return handled;
 }

@@ -104,7 +104,7 @@ bool EventTranslator::IsNewsOfTheRoot(const XEvent& event) const {
 bool EventTranslator::OnNewsOfTheRoot(XEvent& event) {
     // A window shown, moved or restacked may now lie above the full-screen saver.
     if (event.type == MapNotify || event.type == ConfigureNotify || event.type == CirculateNotify) {
-        mirrors_.KeepOnTop();
+        mirrors_.NoteStackingNews();
         return true;
     }
     return false;
@@ -113,7 +113,7 @@ bool EventTranslator::OnNewsOfTheRoot(XEvent& event) {
 bool EventTranslator::OnVisibility(XEvent& event) {
     // Our own windows above it (the password prompt) cover it too: KeepOnTop tells them apart.
     if (event.xvisibility.state != VisibilityUnobscured) {
-        mirrors_.KeepOnTop();
+        mirrors_.NoteStackingNews();
     }
     return true;
 }

@@ -22,6 +22,8 @@ constexpr long TopLevelEvents = ExposureMask | StructureNotifyMask | KeyPressMas
 constexpr long PreviewEvents = ExposureMask | StructureNotifyMask;
 // The full-screen saver also learns when something covers it.
 constexpr long FullScreenEvents = TopLevelEvents | VisibilityChangeMask;
+// The least time between two looks at the stacking order: about a frame at 60 Hz.
+constexpr std::uint64_t StackingLookGap = 16;
 
 int Width(const RECT& rect) {
     return std::max<int>(rect.right - rect.left, 0);
@@ -474,7 +476,20 @@ void Mirrors::WatchStacking(bool on) {
     watchingStacking_ = on;
 }
 
+std::optional<std::uint64_t> Mirrors::keepOnTopAt() const {
+    if (!stackingNews_) {
+        return std::nullopt;
+    }
+    return lastStackingLook_ ? *lastStackingLook_ + StackingLookGap : clock_.Now();
+}
+
 void Mirrors::KeepOnTop() {
+    const std::optional<std::uint64_t> due = keepOnTopAt();
+    if (!due || clock_.Now() < *due) {
+        return;
+    }
+    stackingNews_ = false;
+    lastStackingLook_ = clock_.Now();
     const Mirror* fullScreen = nullptr;
     for (const auto& [handle, mirror] : mirrors_) {
         if (mirror.grabbed && mirror.mapped && mirror.xwindow != 0) {

@@ -75,8 +75,16 @@ public:
     bool InputAllowed() const;
     // Takes the full-screen saver's window off the screen (a run that must not start).
     void RemoveFullScreen();
-    // Another window may have come above the full-screen saver: if so, ours go back on top.
+    // Another window may have come above the full-screen saver. Noted for each event and
+    // looked into once the events at hand are read, and at most once a frame: a client that
+    // raises its window in a loop costs the stacking order's look and our raise a frame,
+    // not one for each of its raises.
+    void NoteStackingNews() { stackingNews_ = true; }
+    // After news, when a look is due: if another window is above the full-screen saver, ours
+    // go back on top.
     void KeepOnTop();
+    // When news waits for its look, the time the waiting loop must wake for it.
+    std::optional<std::uint64_t> keepOnTopAt() const;
 
     // What the server reported.
     void Exposed(::Window xwindow);
@@ -111,6 +119,8 @@ private:
     bool pointerHidden_ = false;
     Grabs grabs_;
     bool watchingStacking_ = false;
+    bool stackingNews_ = false;
+    std::optional<std::uint64_t> lastStackingLook_;
 };
 
 }  // namespace standin::x11
