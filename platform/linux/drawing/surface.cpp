@@ -98,8 +98,8 @@ DamageList Surface::TakeDirty() {
 
 namespace {
 
-// Below this a surface is not worth the trouble: at 1920 x 1080 (8 MB) the memory a back
-// buffer holds is small beside the window's own.
+// Below this a surface is not worth the trouble: at 1920 x 1080 (8 MB) a whole surface is
+// small beside what the program holds anyway.
 constexpr std::size_t GiveBackSurfaceBytes = std::size_t{16} << 20;
 
 std::size_t PageBytes() {
@@ -107,20 +107,28 @@ std::size_t PageBytes() {
     return bytes;
 }
 
+std::int64_t AreaOf(const DamageList& list) {
+    std::int64_t pixels = 0;
+    for (const DirtyRect& area : list) {
+        pixels += static_cast<std::int64_t>(area.right - area.left) * (area.bottom - area.top);
+    }
+    return pixels;
+}
+
 }  // namespace
 
-void Surface::BlackFilled(const DamageList& keep) {
+void Surface::BlackFilled(const DamageList& filled) {
+    const std::int64_t pixels = AreaOf(filled);
+    BlackOutside(pixels < static_cast<std::int64_t>(xrgb.size() / 4) ? filled : DamageList{}, pixels);
+}
+
+void Surface::BlackOutside(const DamageList& drawn, std::int64_t written) {
     const std::size_t bytes = xrgb.size() * sizeof(std::uint32_t);
-    if (bitsPerPixel != 32 || bytes < GiveBackSurfaceBytes || xrgb.get_allocator().store() != nullptr) {
-        return;  // memory a store gave may be shared: zeroing it there is not ours to do
+    if (bitsPerPixel != 32 || bytes < GiveBackSurfaceBytes) {
+        return;
     }
-    const auto quarter = static_cast<std::int64_t>(xrgb.size() / 4);
-    std::int64_t filled = 0;
-    for (const DirtyRect& area : keep) {
-        filled += static_cast<std::int64_t>(area.right - area.left) * (area.bottom - area.top);
-    }
-    blackFilledSinceGiveBack += filled;
-    if (blackFilledSinceGiveBack < quarter) {
+    blackFilledSinceGiveBack += written;
+    if (blackFilledSinceGiveBack < static_cast<std::int64_t>(xrgb.size() / 4)) {
         return;
     }
     blackFilledSinceGiveBack = 0;
@@ -130,26 +138,31 @@ void Surface::BlackFilled(const DamageList& keep) {
     const std::uintptr_t first = (start + page - 1) / page * page;
     const std::uintptr_t end = (start + bytes) / page * page;
     // Each kept area as the pages from its first pixel to its last: the rows' pages between
-    // them that it never wrote take no memory anyway. A fill that covered a quarter on its own
-    // says nothing about where the next drawing goes, and keeps nothing.
+    // them that it never wrote take no memory anyway.
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> kept;
-    if (filled < quarter) {
-        for (const DirtyRect& area : keep) {
-            const std::size_t from = static_cast<std::size_t>(area.top) * width + area.left;
-            const std::size_t to = static_cast<std::size_t>(area.bottom - 1) * width + area.right;
-            kept.emplace_back((start + from * sizeof(std::uint32_t)) / page * page,
-                              (start + to * sizeof(std::uint32_t) + page - 1) / page * page);
-        }
+    for (const DirtyRect& area : drawn) {
+        const std::size_t from = static_cast<std::size_t>(area.top) * width + area.left;
+        const std::size_t to = static_cast<std::size_t>(area.bottom - 1) * width + area.right;
+        kept.emplace_back((start + from * sizeof(std::uint32_t)) / page * page,
+                          (start + to * sizeof(std::uint32_t) + page - 1) / page * page);
     }
-    // Huge pages would bring back a whole 2 MB block for one picture's row.
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
     std::sort(kept.begin(), kept.end());
     kept.emplace_back(end, end);
+    const std::shared_ptr<PixelStore>& store = xrgb.get_allocator().store();
+    if (store == nullptr) {
+        // Huge pages would bring back a whole 2 MB block for one picture's row.
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
+    }
     std::uintptr_t at = first;
     for (const auto& [keptFrom, keptTo] : kept) {
         if (keptFrom > at && at < end) {
-            // Private memory given back reads as zero again, which is what every pixel here is.
-            madvise(reinterpret_cast<void*>(at), std::min(keptFrom, end) - at, MADV_DONTNEED);
+            const std::size_t length = std::min(keptFrom, end) - at;
+            if (store == nullptr) {
+                // Private memory given back reads as zero again, which is what every pixel here is.
+                madvise(reinterpret_cast<void*>(at), length, MADV_DONTNEED);
+            } else if (!store->GiveBack(xrgb.data(), at - start, length)) {
+                return;  // memory of a store that cannot give it back (or a heap block it refused)
+            }
         }
         at = std::max(at, keptTo);
     }
