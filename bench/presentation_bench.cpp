@@ -1,22 +1,32 @@
 // A tick with presenting: each mode's tick drawn into a full-screen window of the stand-in's X11
-// display and presented to the X server, timed in real time because the server's share (reading
-// the changed pixels into its screen) happens in its own process while we wait for it. The least
-// work is the tick's (least_work.h) plus the server's read: every changed pixel copied once more.
-// The presenter sends at most one frame a refresh, so each tick waits, untimed, until it may.
-// After the run the screen read back from the server must equal the window's pixels, or the
-// benchmark reports an error: a present that sent nothing would time nothing.
+// display and presented to the X server. The server's share (reading the changed pixels into its
+// screen) happens in its own process, so the cost is CPU time of both: this thread's per tick
+// (the Time column) and the server's over the whole run, read from /proc while it is idle; wall
+// time would bill a busy machine's waits for a free core to the tick. The least work is the
+// tick's (least_work.h) plus the server's read: every changed pixel copied once more. The
+// presenter sends at most one frame a refresh, so each tick waits, untimed, until it may. After
+// the run the screen read back from the server must equal the window's pixels, or the benchmark
+// reports an error: a present that sent nothing would time nothing.
 //
-// Needs DISPLAY (e.g. `xvfb-run -s "-screen 0 3840x2160x24"`); skipped without an X display or
-// on a screen smaller than the size asked for.
+// Needs a local X server on this machine's DISPLAY whose process we may read (e.g. `xvfb-run -s
+// "-screen 0 3840x2160x24"` as the same user); skipped otherwise, or on a screen smaller than
+// the size asked for.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/least_work.h"
 #include "platform/linux/drawing/gdi_objects.h"
@@ -86,6 +96,78 @@ void PresentWhenAllowed(Clock::time_point& lastPresent) {
     standin::CurrentDisplay().Present();
 }
 
+// The process of the local X server that DISPLAY names: the one holding its listening socket.
+std::optional<pid_t> ServerProcess(const char* display) {
+    std::string number = display;
+    if (number.empty() || number[0] != ':') {
+        return std::nullopt;  // not a local server
+    }
+    number = number.substr(1, number.find('.') == std::string::npos ? std::string::npos : number.find('.') - 1);
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    std::vector<std::string> sockets;
+    std::ifstream unixSockets("/proc/net/unix");
+    std::string line;
+    while (std::getline(unixSockets, line)) {
+        std::istringstream fields(line);
+        std::string slot, references, protocol, flags, type, state, inode, name;
+        fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> name;
+        if (name == path || name == "@" + path) {
+            sockets.push_back("socket:[" + inode + "]");
+        }
+    }
+    DIR* processes = opendir("/proc");
+    std::optional<pid_t> found;
+    while (processes != nullptr && !found) {
+        dirent* entry = readdir(processes);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string fdFolder = std::string("/proc/") + entry->d_name + "/fd";
+        DIR* descriptors = entry->d_name[0] >= '1' && entry->d_name[0] <= '9' ? opendir(fdFolder.c_str()) : nullptr;
+        while (descriptors != nullptr && !found) {
+            dirent* descriptor = readdir(descriptors);
+            if (descriptor == nullptr) {
+                break;
+            }
+            char target[64] = {};
+            const std::string link = fdFolder + "/" + descriptor->d_name;
+            if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                std::find(sockets.begin(), sockets.end(), target) != sockets.end()) {
+                found = static_cast<pid_t>(std::atol(entry->d_name));
+            }
+        }
+        if (descriptors != nullptr) {
+            closedir(descriptors);
+        }
+    }
+    if (processes != nullptr) {
+        closedir(processes);
+    }
+    return found;
+}
+
+// CPU time of every thread of a process so far, in seconds.
+double ProcessSeconds(pid_t process) {
+    const std::string tasks = "/proc/" + std::to_string(process) + "/task";
+    double total = 0;
+    DIR* folder = opendir(tasks.c_str());
+    while (folder != nullptr) {
+        dirent* entry = readdir(folder);
+        if (entry == nullptr) {
+            break;
+        }
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double nanoseconds = 0;
+        if (entry->d_name[0] != '.' && schedstat >> nanoseconds) {
+            total += nanoseconds * 1e-9;
+        }
+    }
+    if (folder != nullptr) {
+        closedir(folder);
+    }
+    return total;
+}
+
 // Whether the X server's screen holds the window's pixels (colour bits only).
 bool ServerShows(HDC dc, int width, int height) {
     const std::shared_ptr<standin::Surface> pixels = standin::SurfaceOfDc(dc);
@@ -121,6 +203,11 @@ void TickAndPresent(benchmark::State& state, Mode mode, bool cold) {
         state.SkipWithError("no X display (DISPLAY unset, or GLIMMERKINS_DISPLAY not x11)");
         return;
     }
+    const std::optional<pid_t> server = ServerProcess(x11);
+    if (!server) {
+        state.SkipWithError("no local X server process found for DISPLAY");
+        return;
+    }
     if (GetSystemMetrics(SM_CXSCREEN) < width || GetSystemMetrics(SM_CYSCREEN) < height) {
         state.SkipWithError("the X screen is smaller than the size asked for");
         return;
@@ -141,29 +228,35 @@ void TickAndPresent(benchmark::State& state, Mode mode, bool cold) {
     int blockWidth = 0, blockHeight = 0;
     bench::ModeBlock(mode, blockWidth, blockHeight);
     const bench::Prices prices = bench::Calibrate(width, height, blockWidth, blockHeight, cold);
-    double total = 0;
+    std::this_thread::sleep_until(lastPresent + FrameWait);
+    const double serverBefore = ProcessSeconds(*server);
+    double ours = 0;
     for (auto _ : state) {
         HandleWaitingMessages();
         std::this_thread::sleep_until(lastPresent + FrameWait);
         if (cold) {
             bench::EvictCaches();
         }
-        const Clock::time_point start = Clock::now();
+        bench::ThreadTimer timer;
+        timer.Start();
         scene.Tick();
         standin::CurrentDisplay().Present();
-        const Clock::time_point end = Clock::now();
-        lastPresent = end;
-        const double seconds = std::chrono::duration<double>(end - start).count();
+        const double seconds = timer.Stop();
+        lastPresent = Clock::now();
         state.SetIterationTime(seconds);
-        total += seconds;
+        ours += seconds;
     }
+    std::this_thread::sleep_for(FrameWait);  // the server idle again
+    const double serverSeconds = ProcessSeconds(*server) - serverBefore;
     if (!ServerShows(window.dc(), width, height)) {
         state.SkipWithError("the X server does not show the window's last frame");
         return;
     }
     const double leastNs =
         changes.toBlack * prices.copy + changes.toPicture * prices.convert + changes.total() * prices.copy;
-    bench::ReportLeastWork(state, total, changes, leastNs, prices);
+    bench::ReportLeastWork(state, ours + serverSeconds, changes, leastNs, prices);
+    state.counters["client_us"] = ours * 1e6 / static_cast<double>(state.iterations());
+    state.counters["server_us"] = serverSeconds * 1e6 / static_cast<double>(state.iterations());
 }
 
 const bool registered = [] {
