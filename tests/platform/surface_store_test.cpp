@@ -1,5 +1,6 @@
 // A surface given a pixel store keeps its pixels there through a resize, gives them back when
 // it goes, and its copies live on the heap; a store that cannot give room leaves it on the heap.
+// A resize through an empty side (a window made 0 wide) keeps what overlaps and nothing else.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,6 +70,27 @@ TEST(SurfaceStore, AStoreWithoutRoomLeavesThePixelsOnTheHeap) {
     surface.Resize(4, 4);
     EXPECT_EQ(surface.PixelXrgb(2, 2), 7u);
     EXPECT_EQ(store->Count(), 0u);
+}
+
+TEST(SurfaceStore, ResizesThroughEmptySides) {
+    struct Step {
+        int width, height;
+        std::uint32_t kept;  // the pixel at (0, 0) afterwards, when there is one
+    };
+    const Step steps[] = {{5, 3, 9}, {0, 3, 0}, {4, 3, 0}, {4, 0, 0}, {0, 0, 0}, {2, 2, 0}};
+    for (bool inStore : {false, true}) {
+        auto store = std::make_shared<CountingStore>(inStore);
+        auto surface = Surface::MakeXrgb(4, 3, store);
+        surface.xrgb[0] = 9;
+        for (const Step& step : steps) {
+            surface.Resize(step.width, step.height);
+            ASSERT_TRUE(surface.HoldsPixels()) << step.width << "x" << step.height;
+            EXPECT_EQ(surface.xrgb.size(), std::size_t(step.width) * std::size_t(step.height));
+            if (step.width > 0 && step.height > 0) {
+                EXPECT_EQ(surface.PixelXrgb(0, 0), step.kept);
+            }
+        }
+    }
 }
 
 }  // namespace

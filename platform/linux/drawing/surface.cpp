@@ -57,7 +57,8 @@ void Surface::Resize(int newWidth, int newHeight) {
     PixelVector resized(PixelCount(newWidth, newHeight), xrgb.get_allocator());
     const int keepWidth = std::min(width, newWidth);
     const int keepHeight = std::min(height, newHeight);
-    for (int row = 0; row < keepHeight; ++row) {
+    // A side of 0 keeps nothing (and an empty side's pixels may be no memory at all).
+    for (int row = 0; keepWidth > 0 && row < keepHeight; ++row) {
         std::memcpy(resized.data() + PixelCount(row, newWidth), xrgb.data() + PixelCount(row, width),
                     static_cast<std::size_t>(keepWidth) * sizeof(std::uint32_t));
     }
