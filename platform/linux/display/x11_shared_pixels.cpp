@@ -1,7 +1,6 @@
 #include "platform/linux/display/x11_shared_pixels.h"
 
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -59,13 +58,6 @@ bool SharedPixels::Release(std::uint32_t* pixels) {
     shmdt(found->second->shmaddr);
     segments_.erase(found);
     return true;
-}
-
-bool SharedPixels::GiveBack(std::uint32_t* pixels, std::size_t offset, std::size_t bytes) {
-    if (segments_.find(pixels) == segments_.end()) {
-        return false;
-    }
-    return madvise(reinterpret_cast<char*>(pixels) + offset, bytes, MADV_REMOVE) == 0;
 }
 
 XShmSegmentInfo* SharedPixels::SegmentOf(const std::uint32_t* pixels) {

@@ -22,9 +22,6 @@ public:
 
     std::uint32_t* Allocate(std::size_t count) override;
     bool Release(std::uint32_t* pixels) override;
-    // Punches the pages out of the segment (MADV_REMOVE): the memory is freed for the server's
-    // mapping too, and both read zero there afterwards.
-    bool GiveBack(std::uint32_t* pixels, std::size_t offset, std::size_t bytes) override;
 
     // The segment that holds `pixels` (its first pixel), or null.
     XShmSegmentInfo* SegmentOf(const std::uint32_t* pixels);

@@ -235,13 +235,6 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
     destination.clearKnown = source.clearKnown;
     destination.clearColour = source.clearColour;
     destination.drawnSinceClear = source.drawnSinceClear;
-    if (destination.clearKnown && destination.clearColour == 0) {
-        std::int64_t compared = 0;
-        for (const DirtyRect& area : areas) {
-            compared += static_cast<std::int64_t>(area.right - area.left) * (area.bottom - area.top);
-        }
-        destination.BlackOutside(destination.drawnSinceClear, compared);
-    }
 }
 
 // Destination pixels of one axis of a stretched copy that land inside both surfaces, each

@@ -119,20 +119,21 @@ std::int64_t AreaOf(const DamageList& list) {
 }  // namespace
 
 void Surface::BlackFilled(const DamageList& filled) {
-    const std::int64_t pixels = AreaOf(filled);
-    BlackOutside(pixels < static_cast<std::int64_t>(xrgb.size() / 4) ? filled : DamageList{}, pixels);
-}
-
-void Surface::BlackOutside(const DamageList& drawn, std::int64_t written) {
     const std::size_t bytes = xrgb.size() * sizeof(std::uint32_t);
-    if (bitsPerPixel != 32 || bytes < GiveBackSurfaceBytes) {
+    if (bitsPerPixel != 32 || bytes < GiveBackSurfaceBytes || xrgb.get_allocator().store() != nullptr) {
+        return;  // memory a store gave is shared with a display: not ours to give back
+    }
+    writtenSinceGiveBack.Add(filled);
+    writtenPixelsSinceGiveBack += AreaOf(filled);
+    if (writtenPixelsSinceGiveBack < static_cast<std::int64_t>(xrgb.size() / 4)) {
         return;
     }
-    blackFilledSinceGiveBack += written;
-    if (blackFilledSinceGiveBack < static_cast<std::int64_t>(xrgb.size() / 4)) {
-        return;
-    }
-    blackFilledSinceGiveBack = 0;
+    // Pages written on since the last time stay: a picture drawn all over the surface (Random
+    // Blit's frames) comes back to them, and giving them back would cost a fault per row of
+    // every next picture. Pages a moving picture left behind a while ago go.
+    DamageList keep = writtenSinceGiveBack;
+    writtenSinceGiveBack.Clear();
+    writtenPixelsSinceGiveBack = 0;
     // Whole pages inside the pixels only: the allocator's own records sit just outside them.
     const std::uintptr_t page = PageBytes();
     const auto start = reinterpret_cast<std::uintptr_t>(xrgb.data());
@@ -141,7 +142,7 @@ void Surface::BlackOutside(const DamageList& drawn, std::int64_t written) {
     // Each kept area as the pages from its first pixel to its last: the rows' pages between
     // them that it never wrote take no memory anyway.
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> kept;
-    for (const DirtyRect& area : drawn) {
+    for (const DirtyRect& area : keep) {
         const std::size_t from = static_cast<std::size_t>(area.top) * width + area.left;
         const std::size_t to = static_cast<std::size_t>(area.bottom - 1) * width + area.right;
         kept.emplace_back((start + from * sizeof(std::uint32_t)) / page * page,
@@ -149,21 +150,13 @@ void Surface::BlackOutside(const DamageList& drawn, std::int64_t written) {
     }
     std::sort(kept.begin(), kept.end());
     kept.emplace_back(end, end);
-    const std::shared_ptr<PixelStore>& store = xrgb.get_allocator().store();
-    if (store == nullptr) {
-        // Huge pages would bring back a whole 2 MB block for one picture's row.
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
-    }
+    // Huge pages would bring back a whole 2 MB block for one picture's row.
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
     std::uintptr_t at = first;
     for (const auto& [keptFrom, keptTo] : kept) {
         if (keptFrom > at && at < end) {
-            const std::size_t length = std::min(keptFrom, end) - at;
-            if (store == nullptr) {
-                // Private memory given back reads as zero again, which is what every pixel here is.
-                madvise(reinterpret_cast<void*>(at), length, MADV_DONTNEED);
-            } else if (!store->GiveBack(xrgb.data(), at - start, length)) {
-                return;  // memory of a store that cannot give it back (or a heap block it refused)
-            }
+            // Private memory given back reads as zero again, which is what every pixel here is.
+            madvise(reinterpret_cast<void*>(at), std::min(keptFrom, end) - at, MADV_DONTNEED);
         }
         at = std::max(at, keptTo);
     }

@@ -24,9 +24,6 @@ public:
     virtual std::uint32_t* Allocate(std::size_t count) = 0;
     // Takes back what Allocate gave; false for memory it never gave.
     virtual bool Release(std::uint32_t* pixels) = 0;
-    // Gives the memory of the whole pages [offset, offset + bytes) of what Allocate gave as
-    // `pixels` back to the system; they read zero afterwards. False when it cannot.
-    virtual bool GiveBack(std::uint32_t* /*pixels*/, std::size_t /*offset*/, std::size_t /*bytes*/) { return false; }
 };
 
 // Pixel memory from a store, else zeroed heap memory whose pages are only taken when first
@@ -123,16 +120,14 @@ struct Surface {
     DamageList drawnSinceClear;
     void Forget() { clearKnown = false; }
 
-    // Pages whose pixels are all black (zero) can go back to the system, which hands out
-    // zeroed pages again when they are next written. That is done only for large surfaces, and
-    // only once `written` pixels since the last time add up to a quarter of the surface, so
-    // that a tick pays nothing for it.
-    // After a black fill of the whole surface every pixel is zero; pages touching `filled` (just
-    // cleared, likely drawn again next) stay unless the fill covered a quarter on its own.
+    // After a black fill of the whole surface every pixel is zero but for `filled`, just
+    // cleared. Pages holding only zeros can go back to the system, which hands out zeroed pages
+    // again when they are next written. That is done for large surfaces in private memory (a
+    // back buffer), only once the areas filled since the last time add up to a quarter of the
+    // surface (so that a tick pays nothing for it), and only for pages none of them touched.
     void BlackFilled(const DamageList& filled);
-    // Every pixel outside `drawn` is zero; `written` pixels were just written.
-    void BlackOutside(const DamageList& drawn, std::int64_t written);
-    std::int64_t blackFilledSinceGiveBack = 0;  // pixels
+    DamageList writtenSinceGiveBack;
+    std::int64_t writtenPixelsSinceGiveBack = 0;
     // For a new surface nothing wrote to yet: it is black, so the first fill or copy touches
     // only what was drawn, and pixels never drawn take no memory.
     void KnownBlack() {
