@@ -125,7 +125,7 @@ void Surface::BlackFilled(const DamageList& filled) {
     }
     writtenSinceGiveBack.Add(filled);
     writtenPixelsSinceGiveBack += AreaOf(filled);
-    if (writtenPixelsSinceGiveBack < static_cast<std::int64_t>(xrgb.size() / 4)) {
+    if (writtenPixelsSinceGiveBack < static_cast<std::int64_t>(xrgb.size() / 8)) {
         return;
     }
     // Pages written on since the last time stay: a picture drawn all over the surface (Random

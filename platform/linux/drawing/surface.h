@@ -123,7 +123,7 @@ struct Surface {
     // After a black fill of the whole surface every pixel is zero but for `filled`, just
     // cleared. Pages holding only zeros can go back to the system, which hands out zeroed pages
     // again when they are next written. That is done for large surfaces in private memory (a
-    // back buffer), only once the areas filled since the last time add up to a quarter of the
+    // back buffer), only once the areas filled since the last time add up to an eighth of the
     // surface (so that a tick pays nothing for it), and only for pages none of them touched.
     void BlackFilled(const DamageList& filled);
     DamageList writtenSinceGiveBack;
