@@ -207,8 +207,18 @@ std::string RunScenario(const std::string& program, const Scenario& scenario) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started = {};
-    if (!CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &started)) {
+    // Wine on a busy machine now and then fails a start that succeeds a moment later; only a
+    // start that keeps failing is reported.
+    bool running = false;
+    for (int attempt = 0; attempt < 3 && !running; ++attempt) {
+        if (attempt > 0) {
+            Sleep(500);
+        }
+        std::vector<char> line = writable;
+        running = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &started) != FALSE;
+    }
+    if (!running) {
         return "nostart";
     }
     if (!scenario.actions.empty() && scenario.actions != "-") {
