@@ -91,6 +91,17 @@ write_settings() {
     "$1" "$2" "$3" >"$GLIMMERKINS_HOME/vezodov.ini"
 }
 
+# set_password: the Windows 95 family with a password in force, Open:Sesame!, set beforehand
+# through the headless display's typing.
+set_password() {
+  export GLIMMERKINS_PLATFORM=95
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"ScreenSaveUsePassword"=dword:00000001\r\n' \
+    >"$GLIMMERKINS_HOME/registry.reg"
+  printf 'type Open:Sesame!\nkey 9\ntype Open:Sesame!\nkey 13\npress 1\n' >"$WORK/set-password.txt"
+  GLIMMERKINS_DISPLAY=headless GLIMMERKINS_SCRIPT="$WORK/set-password.txt" "$GLIMMERKINS" /a ||
+    fail "the password could not be set"
+}
+
 # open_host W H: a window of another program (x11_host_window); its number in HOST, its
 # commands through fd 4.
 HOSTS=0

@@ -40,12 +40,7 @@ expected=$'[Glimmerkins ScreenSaver]\r\nRedraw Speed=6\r\nSelected Bitmap=1\r\nS
   fail "settings written: $(cat -A "$GLIMMERKINS_HOME/vezodov.ini")"
 
 # The password prompt. The password is set beforehand with the headless display's typing.
-export GLIMMERKINS_PLATFORM=95
-printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"ScreenSaveUsePassword"=dword:00000001\r\n' \
-  >"$GLIMMERKINS_HOME/registry.reg"
-printf 'type Open:Sesame!\nkey 9\ntype Open:Sesame!\nkey 13\npress 1\n' >"$WORK/set-password.txt"
-GLIMMERKINS_DISPLAY=headless GLIMMERKINS_SCRIPT="$WORK/set-password.txt" "$GLIMMERKINS" /a ||
-  fail "the password could not be set"
+set_password
 start_saver /s
 wait_until 5 "the saver's window" saver_shown
 prompt_shown() { shown EDIT 1101 && xdotool search --name '^Screen Saver Password$' >/dev/null; }

@@ -11,12 +11,7 @@ source "$(dirname "$0")/x11_common.bash"
 HOSTILE_CLIENT="$BUILD_DIR/tests/x11_hostile_client"
 start_xvfb 1024x768x24
 
-export GLIMMERKINS_PLATFORM=95
-printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"ScreenSaveUsePassword"=dword:00000001\r\n' \
-  >"$GLIMMERKINS_HOME/registry.reg"
-printf 'type Open:Sesame!\nkey 9\ntype Open:Sesame!\nkey 13\npress 1\n' >"$WORK/set-password.txt"
-GLIMMERKINS_DISPLAY=headless GLIMMERKINS_SCRIPT="$WORK/set-password.txt" "$GLIMMERKINS" /a ||
-  fail "the password could not be set"
+set_password
 
 # The other program: its window in HOSTILE, its commands appended to a file it follows, each
 # answered on one line that `hostile` returns.
