@@ -386,10 +386,13 @@ choose_entry() {
   sleep 0.4
 }
 
+# Whether the X window WINDOW is mapped.
+window_shown() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; }
+
 # Waits (bounded) until the X window WINDOW is unmapped or destroyed.
 wait_window_gone() {
   for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+    window_shown "$1" || return 0
     sleep 0.1
   done
 }
@@ -521,7 +524,7 @@ dialog_clicks_default_button() {
     # Without a window manager Wine takes the first click on a new window for its activation,
     # so OK is clicked until About has gone; the setup dialog takes no click before that.
     for _ in $(seq 10); do
-      xdotool search --onlyvisible --name '^Screen Saver Information$' 2>/dev/null | grep -qx "$about" || break
+      window_shown "$about" || break
       xdotool mousemove $((ABOUT_X + 120 * ABOUT_WIDTH / 247)) $((ABOUT_Y + 107 * ABOUT_HEIGHT / 127)) click 1
       sleep 0.5
     done
