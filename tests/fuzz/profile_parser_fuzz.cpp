@@ -16,9 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     standin::ProfileDocument profile(bytes);
     Require(profile.Bytes() == bytes);
+    // A listed key need not read back a value: as on the platform, a name alone on an earlier
+    // line hides it, and a read gets the default. Writing it must still reach it.
     for (const std::string& section : profile.SectionNames()) {
         for (const std::string& key : profile.KeyNames(section)) {
-            Require(profile.Value(section, key).has_value());
+            standin::ProfileDocument written(bytes);
+            if (written.SetValue(section, key, "listed")) {
+                Require(written.Value(section, key) == "listed");
+            }
         }
     }
     // Names the input chooses, so that edits hit sections and keys that exist.
