@@ -223,6 +223,11 @@ void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
         }
         pollfd connection{connection_->fd(), POLLIN, 0};
         int ready = poll(&connection, 1, timeout);
+        if (ready == 0) {
+            foundQuietAt_ = clock_.Now();
+        } else {
+            foundQuietAt_.reset();
+        }
         if (ready == 0 && callerUntil && clock_.Now() >= *callerUntil) {
             return;
         }
@@ -258,7 +263,7 @@ void X11Display::RefuseToLock() {
 
 bool X11Display::ProcessEvents(bool waiting) {
     bool handled = false;
-    while (XPending(server_.display) > 0) {
+    while (EventWaiting()) {
         XEvent event;
         XPeekEvent(server_.display, &event);
         // Input is handed on one event at a time, once the messages the last one brought
@@ -286,6 +291,25 @@ bool X11Display::ProcessEvents(bool waiting) {
     mirrors_->KeepOnTop();
     events_->SettleFocus();
     return handled;
+}
+
+// Reading the connection is a system call, and a thread looks for input each time it asks for
+// a message, several times a tick. Input a millisecond late is not felt; a read that finds
+// nothing is therefore not repeated within the same millisecond. Events a round trip has already
+// read are always seen, and a wait that woke for the connection reads it at once.
+bool X11Display::EventWaiting() {
+    if (XEventsQueued(server_.display, QueuedAlready) > 0) {
+        return true;
+    }
+    const std::uint64_t now = clock_.Now();
+    if (foundQuietAt_ == now) {
+        return false;
+    }
+    if (XEventsQueued(server_.display, QueuedAfterFlush) > 0) {
+        return true;
+    }
+    foundQuietAt_ = now;
+    return false;
 }
 
 void X11Display::SyncPointerOnce() {

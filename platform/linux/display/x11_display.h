@@ -59,6 +59,8 @@ private:
     // Server events: each becomes input for the window manager or news for the mirrors.
     // True when any event was handled. `waiting`: the thread has nothing else to do.
     bool ProcessEvents(bool waiting);
+    // Whether an event waits, read from the connection at most once a millisecond (see there).
+    bool EventWaiting();
     void SyncPointerOnce();
     bool RunDeferred();  // whether it had anything to do
     // The platform's screen is the primary monitor: where it is on the X screen, and which
@@ -76,6 +78,8 @@ private:
     x11::Server server_;
     bool ownColormap_ = false;
     bool pointerSynced_ = false;
+    // The millisecond in which the connection was last found to hold nothing.
+    std::optional<std::uint64_t> foundQuietAt_;
     x11::DeferredWork deferred_;
     // Shared with the window surfaces that live in it, which may outlast the display.
     std::shared_ptr<x11::SharedPixels> sharedPixels_;

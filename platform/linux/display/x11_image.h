@@ -41,8 +41,10 @@ public:
     void Store(const Surface& from, int fromX, int fromY, int toX, int toY, int width, int height);
     // Sends a block of the image to the same place in `drawable`.
     void Put(Drawable drawable, GC gc, int x, int y, int width, int height);
-    // The server has answered a put from shared memory (its completion event).
+    // The server has read every put sent so far from shared memory (its completion event,
+    // or a round trip made since).
     void Completed() { busy_ = false; }
+    bool busy() const { return busy_; }
     // Waits until the server has read what was last sent from shared memory.
     void WaitUntilRead();
 

@@ -59,8 +59,29 @@ bool Presenter::Present() {
             PushPixels(handle, *mirror);
         }
     }
-    XFlush(server_.display);
+    WaitUntilSharedPixelsRead();
     return true;
+}
+
+// The server reads the shared puts' pixels from the windows' own memory, which the next tick
+// draws into: it must have read them before then, or a frame could tear. One round trip
+// answers for every put of the frame, whichever windows they were for; without one, the
+// requests only need to leave.
+void Presenter::WaitUntilSharedPixelsRead() {
+    bool waiting = false;
+    for (const auto& [handle, mirror] : mirrors_.all()) {
+        waiting = waiting || (mirror.image != nullptr && mirror.image->borrowed() && mirror.image->busy());
+    }
+    if (!waiting) {
+        XFlush(server_.display);
+        return;
+    }
+    XSync(server_.display, False);
+    for (auto& [handle, mirror] : mirrors_.all()) {
+        if (mirror.image != nullptr && mirror.image->shared()) {
+            mirror.image->Completed();
+        }
+    }
 }
 
 void Presenter::EnsureGc(Drawable drawable) {
@@ -99,10 +120,7 @@ bool Presenter::PushShared(HWND window, Mirror& mirror, const Surface& pixels, i
     for (const DirtyRect& area : areas) {
         mirror.image->Put(mirror.xwindow, gc_, area.left, area.top, area.right - area.left, area.bottom - area.top);
     }
-    // The server reads the puts' pixels from the window's own memory, which the next tick
-    // draws into: waiting for it here (one round trip a frame) keeps a frame from tearing.
-    mirror.image->WaitUntilRead();
-    return true;
+    return true;  // the frame's end waits until the server has read them
 }
 
 void Presenter::PushPixels(HWND window, Mirror& mirror) {

@@ -33,6 +33,7 @@ private:
     // they do not live there (or the server's pixel layout differs), to be copied instead.
     bool PushShared(HWND window, Mirror& mirror, const Surface& pixels, int width, int height);
     void EnsureGc(Drawable drawable);
+    void WaitUntilSharedPixelsRead();
 
     const Server& server_;
     Clock& clock_;
