@@ -115,10 +115,15 @@ MemoryWindow::MemoryWindow(int width, int height) {
     dc_ = CreateCompatibleDC(nullptr);
     picture_ = CreateCompatibleBitmap(dc_, width, height);
     SelectObject(dc_, picture_);
-    // A window that has been on the screen a while has had every page written: the faults of a
-    // fresh surface's first writes are a start-up cost, not a tick's. Zero over zero changes no
-    // pixel and nothing the surface knows about them.
-    const std::shared_ptr<standin::Surface> screen = standin::SurfaceOfDc(dc_);
+    WriteEveryPage(dc_);
+}
+
+void WriteEveryPage(HDC dc) {
+    const std::shared_ptr<standin::Surface> screen = standin::SurfaceOfDc(dc);
+    if (screen == nullptr || screen->bitsPerPixel != 32) {
+        return;
+    }
+    // Zero over zero changes no pixel and nothing the surface knows about them.
     volatile std::uint32_t* pixels = screen->xrgb.data();
     for (std::size_t i = 0; i < screen->xrgb.size(); i += 1024) {
         pixels[i] = 0;

@@ -56,6 +56,11 @@ private:
     HBITMAP picture_;
 };
 
+// Writes every page of a fresh black window surface once, as a window that has been on the
+// screen a while has had them written: the faults of a surface's first writes are a start-up
+// cost, not a tick's.
+void WriteEveryPage(HDC dc);
+
 // Pixels changed per tick, on average over the ticks of a benchmark.
 struct Changes {
     double toBlack = 0;

@@ -71,6 +71,9 @@ public:
                                       GetModuleHandleA(nullptr), nullptr);
         }
         dc_ = window_ != nullptr ? GetDC(window_) : nullptr;
+        if (dc_ != nullptr) {
+            bench::WriteEveryPage(dc_);
+        }
     }
     ~ScreenWindow() {
         if (window_ != nullptr) {
