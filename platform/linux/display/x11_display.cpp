@@ -204,12 +204,12 @@ void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
         if (handled) {
             return;
         }
-        // A round trip made above may have read events off the connection: poll() would not
-        // see those.
-        if (XEventsQueued(server_.display, QueuedAlready) > 0) {
+        // A round trip made above, or the flush itself, may have read events off the
+        // connection into the library's queues, where poll() would not see them: the flush and
+        // one last read come just before the wait, and anything later wakes it.
+        if (XEventsQueued(server_.display, QueuedAfterFlush) > 0) {
             continue;
         }
-        XFlush(server_.display);
         int timeout = -1;
         if (until) {
             std::uint64_t now = clock_.Now();

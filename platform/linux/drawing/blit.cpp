@@ -113,6 +113,16 @@ constexpr int IndexedPrefetchRows = 8;
 // them cached, and streaming would only push them out again.
 constexpr std::size_t StreamingSurfaceBytes = std::size_t{16} << 20;
 
+// Pixels kept where a display server reads them (a shown window's shared memory) were last
+// read by the server, in another process and often on another core: writing them again must
+// first win the lines back, which costs as much as a miss however lately they were written.
+// Streaming skips that. Measured with Bitmap Trails at 1920x1080, which redraws its 640x360
+// sheet a few pixels on each tick: the saver's CPU fell by a third, the server's rose by a
+// tenth of that.
+bool ReadByDisplayServer(const Surface& surface) {
+    return surface.xrgb.get_allocator().store() != nullptr;
+}
+
 void PrefetchForWriting(const std::uint32_t* row, int count) {
     const char* bytes = reinterpret_cast<const char*>(row);
     const std::size_t length = static_cast<std::size_t>(count) * sizeof(std::uint32_t);
@@ -125,7 +135,8 @@ void CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const Ax
     const std::array<std::uint32_t, 256> palette = OpaquePalette(source);
     const DirtyRect area{columns.destination, rows.destination, columns.destination + columns.count,
                          rows.destination + rows.count};
-    if (destination.xrgb.size() * sizeof(std::uint32_t) > StreamingSurfaceBytes && !destination.WrittenLately(area)) {
+    if (ReadByDisplayServer(destination) ||
+        (destination.xrgb.size() * sizeof(std::uint32_t) > StreamingSurfaceBytes && !destination.WrittenLately(area))) {
         for (int row = 0; row < rows.count; ++row) {
             kernels::CopyIndexedRowStreaming(
                 &destination.xrgb[At(destination, columns.destination, rows.destination + row)],
