@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/drawing/pixel_kernels.h"
@@ -131,43 +132,54 @@ void PrefetchForWriting(const std::uint32_t* row, int count) {
     }
 }
 
-void CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
-    const std::array<std::uint32_t, 256> palette = OpaquePalette(source);
+// An 8-bit picture drawn 1:1 onto a 32-bit surface. When the surface remembers holding exactly
+// this draw (the same picture, unchanged since, at the same place) there is nothing to write;
+// if a clear was put off over it, the clear is simply dropped. False when nothing changed.
+bool CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
     const DirtyRect area{columns.destination, rows.destination, columns.destination + columns.count,
                          rows.destination + rows.count};
+    HeldPicture draw{source.identity.Token(), source.PictureGeneration(), area, columns.source, rows.source};
+    if (HeldPicture* held = destination.xrgb.Holding(draw)) {
+        return std::exchange(held->clearPending, false);
+    }
+    destination.xrgb.PrepareWrite(area);
+    std::uint32_t* pixels = destination.xrgb.Unsettled();
+    const std::array<std::uint32_t, 256> palette = OpaquePalette(source);
     if (ReadByDisplayServer(destination) ||
         (destination.xrgb.size() * sizeof(std::uint32_t) > StreamingSurfaceBytes && !destination.WrittenLately(area))) {
         for (int row = 0; row < rows.count; ++row) {
-            kernels::CopyIndexedRowStreaming(
-                &destination.xrgb[At(destination, columns.destination, rows.destination + row)],
-                &source.indices[At(source, columns.source, rows.source + row)], columns.count, palette.data());
+            kernels::CopyIndexedRowStreaming(&pixels[At(destination, columns.destination, rows.destination + row)],
+                                             &source.indices[At(source, columns.source, rows.source + row)],
+                                             columns.count, palette.data());
         }
         kernels::EndStreaming();
-        return;
-    }
-    for (int row = 0; row < rows.count; ++row) {
-        const int ahead = row + IndexedPrefetchRows;
-        if (ahead < rows.count) {
-            PrefetchForWriting(&destination.xrgb[At(destination, columns.destination, rows.destination + ahead)],
-                               columns.count);
+    } else {
+        for (int row = 0; row < rows.count; ++row) {
+            const int ahead = row + IndexedPrefetchRows;
+            if (ahead < rows.count) {
+                PrefetchForWriting(&pixels[At(destination, columns.destination, rows.destination + ahead)],
+                                   columns.count);
+            }
+            kernels::CopyIndexedRow(&pixels[At(destination, columns.destination, rows.destination + row)],
+                                    &source.indices[At(source, columns.source, rows.source + row)], columns.count,
+                                    palette.data());
         }
-        kernels::CopyIndexedRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
-                                &source.indices[At(source, columns.source, rows.source + row)], columns.count,
-                                palette.data());
     }
+    destination.xrgb.Hold(draw, destination.width);
+    return true;
 }
 
-void CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
+// False when nothing changed.
+bool CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
     if (destination.bitsPerPixel == 32 && source.bitsPerPixel == 32) {
         for (int row = 0; row < rows.count; ++row) {
             kernels::CopyXrgbRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
                                  &source.xrgb[At(source, columns.source, rows.source + row)], columns.count);
         }
-        return;
+        return true;
     }
     if (destination.bitsPerPixel == 32) {
-        CopyIndexedOntoXrgb(destination, columns, rows, source);
-        return;
+        return CopyIndexedOntoXrgb(destination, columns, rows, source);
     }
     PixelConverter converter(destination, source);
     for (int row = 0; row < rows.count; ++row) {
@@ -176,6 +188,7 @@ void CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan&
                            rows.source + row);
         }
     }
+    return true;
 }
 
 bool WholeXrgbRows(const Surface& destination, const AxisSpan& columns, const Surface& source) {
@@ -187,10 +200,14 @@ bool WholeXrgbRows(const Surface& destination, const AxisSpan& columns, const Su
 // From one frame to the next most of it is the same, so only the pixels that differ are
 // written and marked, and the display pushes just those to the screen.
 void CopyChangedRows(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
+    destination.xrgb.PrepareWrite(DirtyRect{columns.destination, rows.destination, columns.destination + columns.count,
+                                            rows.destination + rows.count});
+    std::uint32_t* pixels = destination.xrgb.Unsettled();
+    const std::uint32_t* from = source.xrgb.data();
     for (int row = 0; row < rows.count; ++row) {
         const kernels::ChangedSpan changed =
-            kernels::CopyChangedXrgbRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
-                                        &source.xrgb[At(source, columns.source, rows.source + row)], columns.count);
+            kernels::CopyChangedXrgbRow(&pixels[At(destination, columns.destination, rows.destination + row)],
+                                        &from[At(source, columns.source, rows.source + row)], columns.count);
         if (!changed.Empty()) {
             destination.MarkDirty(columns.destination + changed.first, rows.destination + row,
                                   columns.destination + changed.last, rows.destination + row + 1);
@@ -201,30 +218,90 @@ void CopyChangedRows(Surface& destination, const AxisSpan& columns, const AxisSp
 // Fills and marks an area of a 32-bit surface that lies inside it.
 void FillXrgbArea(Surface& target, const DirtyRect& area, std::uint32_t colour) {
     target.MarkDirty(area.left, area.top, area.right, area.bottom);
+    target.xrgb.PrepareWrite(area);
+    std::uint32_t* pixels = target.xrgb.Unsettled();
     if (area.left == 0 && area.right == target.width) {
         // Whole rows are contiguous: one run over the block instead of one per row.
-        kernels::FillRow(&target.xrgb[At(target, 0, area.top)], target.width * (area.bottom - area.top), colour);
+        kernels::FillRow(&pixels[At(target, 0, area.top)], target.width * (area.bottom - area.top), colour);
         return;
     }
     for (int row = area.top; row < area.bottom; ++row) {
-        kernels::FillRow(&target.xrgb[At(target, area.left, row)], area.right - area.left, colour);
+        kernels::FillRow(&pixels[At(target, area.left, row)], area.right - area.left, colour);
     }
+}
+
+// Calls `visit` with the pieces of `area` that lie outside every rectangle of [hole, end),
+// which must not overlap one another.
+template <class Visit>
+void ForEachPieceOutside(const DirtyRect& area, const DirtyRect* hole, const DirtyRect* end, Visit&& visit) {
+    if (area.Empty()) {
+        return;
+    }
+    if (hole == end) {
+        visit(area);
+        return;
+    }
+    const DirtyRect& h = *hole;
+    if (h.right <= area.left || area.right <= h.left || h.bottom <= area.top || area.bottom <= h.top) {
+        ForEachPieceOutside(area, hole + 1, end, visit);
+        return;
+    }
+    const int top = std::max(area.top, h.top);
+    const int bottom = std::min(area.bottom, h.bottom);
+    ForEachPieceOutside(DirtyRect{area.left, area.top, area.right, top}, hole + 1, end, visit);
+    ForEachPieceOutside(DirtyRect{area.left, top, std::max(area.left, h.left), bottom}, hole + 1, end, visit);
+    ForEachPieceOutside(DirtyRect{std::min(area.right, h.right), top, area.right, bottom}, hole + 1, end, visit);
+    ForEachPieceOutside(DirtyRect{area.left, bottom, area.right, area.bottom}, hole + 1, end, visit);
+}
+
+// The areas of the memo entries that `pick` accepts; they never overlap.
+struct HeldAreas {
+    std::array<DirtyRect, XrgbPixels::MemoCapacity> areas{};
+    int count = 0;
+    const DirtyRect* begin() const { return areas.data(); }
+    const DirtyRect* end() const { return areas.data() + count; }
+};
+
+template <class Pick>
+HeldAreas HeldAreasWhere(const XrgbPixels& pixels, Pick pick) {
+    HeldAreas held;
+    for (const HeldPicture* entry = pixels.heldBegin(); entry != pixels.heldEnd(); ++entry) {
+        if (pick(*entry)) {
+            held.areas[held.count++] = entry->area;
+        }
+    }
+    return held;
 }
 
 // A fill of a whole 32-bit surface. When the surface is known to be this colour everywhere but
 // where it was drawn on since the last such fill, only those areas are filled (and marked).
+// On a buffer nobody shows, pictures the memo holds are not wiped: their clear is put off, and a
+// draw of the same picture at the same place takes it back, while any other access applies it.
 void ClearWholeSurface(Surface& target, std::uint32_t colour) {
     const DamageList areas = target.clearKnown && target.clearColour == colour
                                  ? target.drawnSinceClear
                                  : DamageList(DirtyRect{0, 0, target.width, target.height});
+    if (target.mayPutOffClears) {
+        target.xrgb.PutOffClear(colour);
+    }
+    const HeldAreas putOff = HeldAreasWhere(target.xrgb, [](const HeldPicture& entry) { return entry.clearPending; });
+    DamageList filled;
     for (const DirtyRect& area : areas) {
-        FillXrgbArea(target, area, colour);
+        ForEachPieceOutside(area, putOff.begin(), putOff.end(), [&](const DirtyRect& piece) {
+            FillXrgbArea(target, piece, colour);
+            filled.Add(piece);
+        });
+    }
+    DamageList holding;
+    for (const DirtyRect& area : putOff) {
+        target.MarkDirty(area.left, area.top, area.right, area.bottom);  // they read as the colour now
+        holding.Add(area);
     }
     target.clearKnown = true;
     target.clearColour = colour;
     target.drawnSinceClear.Clear();
     if (colour == 0) {
-        target.BlackFilled(areas);
+        target.BlackFilled(filled, holding);
     }
 }
 
@@ -232,17 +309,28 @@ void ClearWholeSurface(Surface& target, std::uint32_t colour) {
 // Where both are known to be one clear colour outside their drawn areas, the pixels outside
 // those areas are equal already; within them only the pixels that differ are written and
 // marked. Afterwards the destination knows what the source knew: they are the same pixels.
+// Areas where both remember holding the very same draw are equal too and are not compared.
+// Afterwards the destination also remembers what the source does.
 void CopyWholeSurface(Surface& destination, const Surface& source) {
     DamageList areas(DirtyRect{0, 0, destination.width, destination.height});
     if (source.clearKnown && destination.clearKnown && source.clearColour == destination.clearColour) {
         areas = source.drawnSinceClear;
         areas.Add(destination.drawnSinceClear);
     }
+    source.xrgb.Settle();
+    destination.xrgb.Settle();
+    const HeldAreas same = HeldAreasWhere(source.xrgb, [&](const HeldPicture& entry) {
+        return std::any_of(destination.xrgb.heldBegin(), destination.xrgb.heldEnd(),
+                           [&](const HeldPicture& held) { return held.SameDraw(entry); });
+    });
     for (const DirtyRect& area : areas) {
         // Areas may overlap; a second pass over the same pixels finds nothing left to change.
-        CopyChangedRows(destination, AxisSpan{area.left, area.left, area.right - area.left},
-                        AxisSpan{area.top, area.top, area.bottom - area.top}, source);
+        ForEachPieceOutside(area, same.begin(), same.end(), [&](const DirtyRect& piece) {
+            CopyChangedRows(destination, AxisSpan{piece.left, piece.left, piece.right - piece.left},
+                            AxisSpan{piece.top, piece.top, piece.bottom - piece.top}, source);
+        });
     }
+    destination.xrgb.TakeMemo(source.xrgb);
     destination.clearKnown = source.clearKnown;
     destination.clearColour = source.clearColour;
     destination.drawnSinceClear = source.drawnSinceClear;
@@ -376,9 +464,11 @@ void CopySurface(Surface& destination, int x, int y, int width, int height, cons
                 }
                 return;
             }
-            CopyOneToOne(destination, columns, rows, source);  // before marking: it asks what was written lately
-            destination.MarkDirty(columns.destination, rows.destination, columns.destination + columns.count,
-                                  rows.destination + rows.count);
+            // Before marking: it asks what was written lately.
+            if (CopyOneToOne(destination, columns, rows, source)) {
+                destination.MarkDirty(columns.destination, rows.destination, columns.destination + columns.count,
+                                      rows.destination + rows.count);
+            }
         }
         return;
     }

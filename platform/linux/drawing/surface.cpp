@@ -118,7 +118,7 @@ std::int64_t AreaOf(const DamageList& list) {
 
 }  // namespace
 
-void Surface::BlackFilled(const DamageList& filled) {
+void Surface::BlackFilled(const DamageList& filled, const DamageList& holding) {
     const std::size_t bytes = xrgb.size() * sizeof(std::uint32_t);
     if (bitsPerPixel != 32 || bytes < GiveBackSurfaceBytes || xrgb.get_allocator().store() != nullptr) {
         return;  // memory a store gave is shared with a display: not ours to give back
@@ -132,11 +132,12 @@ void Surface::BlackFilled(const DamageList& filled) {
     // Blit's frames) comes back to them, and giving them back would cost a fault per row of
     // every next picture. Pages a moving picture left behind a while ago go.
     DamageList keep = writtenSinceGiveBack;
+    keep.Add(holding);
     writtenSinceGiveBack.Clear();
     writtenPixelsSinceGiveBack = 0;
     // Whole pages inside the pixels only: the allocator's own records sit just outside them.
     const std::uintptr_t page = PageBytes();
-    const auto start = reinterpret_cast<std::uintptr_t>(xrgb.data());
+    const auto start = reinterpret_cast<std::uintptr_t>(xrgb.Unsettled());
     const std::uintptr_t first = (start + page - 1) / page * page;
     const std::uintptr_t end = (start + bytes) / page * page;
     // Each kept area as the pages from its first pixel to its last: the rows' pages between

@@ -1,0 +1,214 @@
+// The pixel stores of a surface, each of which sees every access made to it. A back buffer
+// that gets the same banner drawn, shown and cleared on every frame can then keep the banner
+// in memory across the clear and skip drawing, comparing and clearing it again, because
+// nothing can read or write those pixels without the store knowing: reading settles what was
+// put off, writing also forgets what the store remembered. A pointer or reference obtained
+// through these accessors is good until the next drawing call on the surface.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "platform/linux/drawing/damage_list.h"
+#include "platform/linux/drawing/pixel_allocator.h"
+
+namespace standin {
+
+// Which 8-bit picture, in which state: the identity of its pixel store and the count of
+// writes made to it and to its colour table. A copy of a picture is another picture.
+class PictureIdentity {
+public:
+    PictureIdentity() = default;
+    PictureIdentity(const PictureIdentity&) {}
+    PictureIdentity& operator=(const PictureIdentity&) {
+        token_.reset();
+        return *this;
+    }
+    PictureIdentity(PictureIdentity&&) noexcept = default;
+    PictureIdentity& operator=(PictureIdentity&&) noexcept = default;
+
+    // A handle that stays unique while anyone holds it, even after the picture is gone.
+    std::weak_ptr<const void> Token() const {
+        if (token_ == nullptr) {
+            token_ = std::make_shared<char>();
+        }
+        return token_;
+    }
+
+private:
+    mutable std::shared_ptr<const char> token_;
+};
+
+// A container whose every mutable access counts as a write: the generation moves on.
+template <class Container>
+class Versioned {
+public:
+    using value_type = typename Container::value_type;
+    using size_type = typename Container::size_type;
+    using iterator = typename Container::iterator;
+    using const_iterator = typename Container::const_iterator;
+
+    Versioned() = default;
+    Versioned(Container items) : items_(std::move(items)) {}  // NOLINT: stands in for the container
+    Versioned& operator=(Container items) {
+        items_ = std::move(items);
+        ++generation_;
+        return *this;
+    }
+    Versioned(const Versioned&) = default;
+    Versioned& operator=(const Versioned& other) {
+        items_ = other.items_;
+        ++generation_;
+        return *this;
+    }
+    Versioned(Versioned&&) noexcept = default;
+    Versioned& operator=(Versioned&& other) noexcept {
+        items_ = std::move(other.items_);
+        generation_ = std::max(generation_, other.generation_) + 1;
+        return *this;
+    }
+
+    const Container& Get() const { return items_; }
+    operator const Container&() const { return items_; }  // NOLINT: reads as the container
+    size_type size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const value_type& operator[](size_type at) const { return items_[at]; }
+    const value_type* data() const { return items_.data(); }
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+
+    Container& Mutable() {
+        ++generation_;
+        return items_;
+    }
+    value_type& operator[](size_type at) { return Mutable()[at]; }
+    value_type* data() { return Mutable().data(); }
+    iterator begin() { return Mutable().begin(); }
+    iterator end() { return Mutable().end(); }
+    template <class... Args>
+    void assign(Args&&... args) {
+        Mutable().assign(std::forward<Args>(args)...);
+    }
+    void resize(size_type count) { Mutable().resize(count); }
+
+    std::uint64_t generation() const { return generation_; }
+
+    friend bool operator==(const Versioned& a, const Versioned& b) { return a.items_ == b.items_; }
+    friend bool operator==(const Versioned& a, const Container& b) { return a.items_ == b; }
+
+private:
+    Container items_{};
+    std::uint64_t generation_ = 0;
+};
+
+// That an area of a 32-bit surface holds an 8-bit picture's pixels drawn 1:1: pixel (x, y) of
+// `area` is the picture's colour of (sourceX + x - area.left, sourceY + y - area.top), as the
+// picture stood at `generation`.
+struct HeldPicture {
+    std::weak_ptr<const void> picture;
+    std::uint64_t generation = 0;
+    DirtyRect area;
+    int sourceX = 0;
+    int sourceY = 0;
+    // The area was cleared since: it reads as the store's pending colour, while the picture
+    // still lies in memory for a draw that puts it back.
+    bool clearPending = false;
+
+    bool SameDraw(const HeldPicture& other) const {
+        return !picture.owner_before(other.picture) && !other.picture.owner_before(picture) &&
+               generation == other.generation && area == other.area && sourceX == other.sourceX &&
+               sourceY == other.sourceY;
+    }
+};
+
+// 32-bit pixels, top row first, with a small memo of the pictures they hold and clears put off
+// over them. Reading through the public accessors settles every clear put off; writing through
+// them settles it and forgets the memo as well. Only copies and fills (blit.cpp), which keep the
+// memo right themselves, use the Unsettled accessors.
+class XrgbPixels {
+public:
+    static constexpr int MemoCapacity = 4;
+
+    using value_type = std::uint32_t;
+    using size_type = std::size_t;
+    using iterator = std::uint32_t*;
+    using const_iterator = const std::uint32_t*;
+
+    XrgbPixels() = default;
+    XrgbPixels(PixelVector pixels) : pixels_(std::move(pixels)) {}  // NOLINT: stands in for the vector
+    XrgbPixels& operator=(PixelVector pixels) {
+        pixels_ = std::move(pixels);
+        heldCount_ = 0;
+        return *this;
+    }
+    XrgbPixels& operator=(std::initializer_list<std::uint32_t> pixels) {
+        return *this = PixelVector(pixels, pixels_.get_allocator());
+    }
+
+    // Reading.
+    const PixelVector& Get() const {
+        Settle();
+        return pixels_;
+    }
+    operator const PixelVector&() const { return Get(); }  // NOLINT: reads as the vector
+    size_type size() const { return pixels_.size(); }
+    bool empty() const { return pixels_.empty(); }
+    const std::uint32_t& operator[](size_type at) const { return Get()[at]; }
+    const std::uint32_t* data() const { return Get().data(); }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + pixels_.size(); }
+    PixelAllocator<std::uint32_t> get_allocator() const { return pixels_.get_allocator(); }
+
+    // Writing.
+    PixelVector& Mutable() {
+        Settle();
+        heldCount_ = 0;
+        return pixels_;
+    }
+    std::uint32_t& operator[](size_type at) { return Mutable()[at]; }
+    std::uint32_t* data() { return Mutable().data(); }
+    iterator begin() { return data(); }
+    iterator end() { return data() + pixels_.size(); }
+    void resize(size_type count) { Mutable().resize(count); }
+
+    friend bool operator==(const XrgbPixels& a, const XrgbPixels& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const XrgbPixels& a, const PixelVector& b) { return a.Get() == b; }
+
+    // For copies and fills only. The pixels as they lie in memory, clears put off not applied.
+    std::uint32_t* Unsettled() { return pixels_.data(); }
+    const std::uint32_t* Unsettled() const { return pixels_.data(); }
+    // Before writing `area` unsettled: clears put off over it are applied and what the memo
+    // held there is forgotten.
+    void PrepareWrite(const DirtyRect& area);
+    // Applies every clear put off; what the memo holds elsewhere stays.
+    void Settle() const;
+    // The memo's entry for exactly this draw, or null.
+    HeldPicture* Holding(const HeldPicture& draw);
+    // After drawing `draw` unsettled (PrepareWrite first): remembers it, making room if needed.
+    void Hold(const HeldPicture& draw, int width);
+    // A fill of the whole surface with `colour`: instead of wiping the pictures the memo holds,
+    // puts their clear off. Their areas (heldBegin..heldEnd, never overlapping) need no fill.
+    void PutOffClear(std::uint32_t colour);
+    // Applies a clear put off over one entry now.
+    void SettleEntry(HeldPicture& entry) const;
+    // Takes on the memo of a surface of the same size whose pixels these now are.
+    void TakeMemo(const XrgbPixels& from);
+    const HeldPicture* heldBegin() const { return held_.data(); }
+    const HeldPicture* heldEnd() const { return held_.data() + heldCount_; }
+
+private:
+    void Drop(int at) const;
+
+    mutable PixelVector pixels_;
+    mutable std::array<HeldPicture, MemoCapacity> held_{};
+    mutable int heldCount_ = 0;
+    int width_ = 0;  // of the surface when the memo was last written
+    std::uint32_t pendingColour_ = 0;
+};
+
+}  // namespace standin
