@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -173,12 +175,97 @@ TEST(SurfaceDirty, AWholeSurfaceCopyMarksOnlyThePixelsThatChanged) {
     ExpectRect(window.TakeDirty(), {39, 29, 40, 30}, "the last pixel");
 }
 
+// A back buffer that puts off clearing a picture it will likely get again, and a window that
+// skips comparing what both hold alike: a tick draws the picture (the same place every time),
+// shows the buffer and clears it. Whatever happens to the picture between ticks, the window
+// must show the picture as it is now.
+TEST(SurfaceDirty, APictureDrawnAgainShowsItsChangesWhateverBecameOfIt) {
+    struct Case {
+        const char* name;
+        void (*between)(std::unique_ptr<Surface>& picture, Surface& other, Surface& buffer);
+    };
+    const Case cases[] = {
+        {"unchanged", [](std::unique_ptr<Surface>&, Surface&, Surface&) {}},
+        {"a pixel changed", [](std::unique_ptr<Surface>& p, Surface&, Surface&) { p->indices[7] ^= 1; }},
+        {"a colour changed", [](std::unique_ptr<Surface>& p, Surface&, Surface&) { p->palette[1] = 0x00ABCDEF; }},
+        {"replaced by a copy of another", [](std::unique_ptr<Surface>& p, Surface& other, Surface&) { *p = other; }},
+        {"a copy of it drawn, then it changed",
+         [](std::unique_ptr<Surface>& p, Surface&, Surface& buffer) {
+             Surface copy = *p;
+             copy.indices[3] ^= 1;
+             standin::CopySurface(buffer, 3, 2, copy.width, copy.height, copy, 0, 0, copy.width, copy.height);
+             standin::FillSurface(buffer, RECT{0, 0, buffer.width, buffer.height}, 0);
+             p->indices[5] ^= 1;
+         }},
+        {"moved away, a new one made in its place",
+         [](std::unique_ptr<Surface>& p, Surface& other, Surface&) {
+             Surface gone = std::move(*p);
+             *p = Surface::MakeIndexed(gone.width, gone.height, other.palette);
+             p->indices = gone.indices;
+         }},
+        {"freed, a new one made",
+         [](std::unique_ptr<Surface>& p, Surface&, Surface&) {
+             Surface kept = *p;
+             p.reset();
+             kept.palette[2] = 0x00123456;
+             p = std::make_unique<Surface>(kept);
+         }},
+        {"the buffer read where the picture was",
+         [](std::unique_ptr<Surface>&, Surface&, Surface& buffer) {
+             EXPECT_EQ(buffer.PixelXrgb(4, 3), 0u) << "the clear is put off, not undone";
+         }},
+    };
+    auto makePicture = [](std::uint32_t tint) {
+        std::array<std::uint32_t, 256> palette{};
+        for (int i = 0; i < 4; ++i) {
+            palette[i] = 0xFF000000u | (tint * static_cast<std::uint32_t>(i + 1));  // junk in the fourth byte
+        }
+        Surface picture = Surface::MakeIndexed(6, 4, palette);
+        for (std::size_t i = 0; i < picture.indices.size(); ++i) {
+            picture.indices[i] = static_cast<std::uint8_t>(i % 4);
+        }
+        return picture;
+    };
+    for (const Case& c : cases) {
+        auto picture = std::make_unique<Surface>(makePicture(0x000A0B0C));
+        Surface other = makePicture(0x00302010);
+        Surface buffer = Surface::MakeXrgb(16, 10);
+        buffer.mayPutOffClears = true;
+        Surface window = Surface::MakeXrgb(16, 10);
+        auto tick = [&] {
+            const Surface& p = *picture;
+            standin::CopySurface(buffer, 3, 2, p.width, p.height, p, 0, 0, p.width, p.height);
+            standin::CopySurface(window, 0, 0, 16, 10, buffer, 0, 0, 16, 10);
+            standin::FillSurface(buffer, RECT{0, 0, 16, 10}, 0);
+            standin::PixelVector expected(16 * 10);
+            for (int y = 0; y < p.height; ++y) {
+                for (int x = 0; x < p.width; ++x) {
+                    expected[(y + 2) * 16 + x + 3] = p.palette[p.indices[y * p.width + x]] & 0x00FFFFFFu;
+                }
+            }
+            const Surface& shown = window;
+            EXPECT_EQ(shown.xrgb, expected) << c.name;
+        };
+        tick();
+        tick();
+        c.between(picture, other, buffer);
+        tick();
+        tick();
+    }
+}
+
 // Frames as a back-buffered animation draws them, at random: clear the buffer (or part of it),
 // draw pictures on it, show it in the window, now and then write pixels directly. After every
 // step both surfaces hold exactly what plain per-pixel operations give, every window pixel
 // that changed since the display last looked lies inside one of the areas marked as changed,
 // and no list of areas grows past its bound. A quarter of the seeds use screens large enough
 // for small pictures far apart to be listed apart, so that the bound is reached and pairs join.
+//
+// The surfaces also remember which 8-bit pictures their areas hold, and most buffers put off
+// clearing them: so the steps include whole ticks that draw a picture where it was last time,
+// changes to a picture's pixels and colour table, a picture replaced by a copy of another,
+// reads of single pixels and copies out of the window. Half of the checks read copies of the
+// surfaces, so that what a surface put off lasts into the next steps.
 TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
     for (std::uint32_t seed : ReplayableSeeds("GLIMMERKINS_BLIT_SEED", 200)) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay with GLIMMERKINS_BLIT_SEED=" << seed << ")");
@@ -188,6 +275,7 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
         const int width = large ? between(600, 1280) : between(1, 48);
         const int height = large ? between(400, 960) : between(1, 36);
         Surface buffer = Surface::MakeXrgb(width, height);
+        buffer.mayPutOffClears = seed % 8 != 1;
         Surface window = Surface::MakeXrgb(width, height);
         standin::PixelVector bufferModel(buffer.xrgb);
         standin::PixelVector windowModel(window.xrgb);
@@ -195,6 +283,29 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
         Surface picture = Surface::MakeXrgb(between(1, 12), between(1, 12));
         for (auto& pixel : picture.xrgb) {
             pixel = random() % 3 == 0 ? 0 : random() & 0x00FFFFFFu;
+        }
+        // 8-bit pictures (the fourth byte of a colour table is junk a copy must not carry),
+        // and the few places they are drawn at, partly outside the picture or the surface.
+        std::array<Surface, 2> indexed;
+        for (Surface& one : indexed) {
+            std::array<std::uint32_t, 256> palette{};
+            for (auto& colour : palette) {
+                colour = random();
+            }
+            one = Surface::MakeIndexed(between(1, 16), between(1, 12), palette);
+            for (auto& index : one.indices) {
+                index = static_cast<std::uint8_t>(random() % 6);
+            }
+        }
+        struct Place {
+            int which, x, y, sourceX, sourceY, width, height;
+        };
+        std::array<Place, 3> places{};
+        for (Place& place : places) {
+            const Surface& one = indexed[random() % 2];
+            place = {&one == &indexed[0] ? 0 : 1, between(-one.width, width),  between(-one.height, height),
+                     between(-2, one.width - 1),  between(-2, one.height - 1), between(1, one.width + 2),
+                     between(1, one.height + 2)};
         }
         const std::uint32_t colours[] = {0x000000, 0x000000, 0x336699};
         auto fillModel = [&](standin::PixelVector& model, int left, int top, int right, int bottom,
@@ -205,11 +316,32 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
                 }
             }
         };
+        auto drawIndexed = [&](Surface& target, standin::PixelVector& model, const Place& place) {
+            const Surface& one = indexed[place.which];
+            standin::CopySurface(target, place.x, place.y, place.width, place.height, one, place.sourceX, place.sourceY,
+                                 place.width, place.height);
+            for (int py = 0; py < place.height; ++py) {
+                for (int px = 0; px < place.width; ++px) {
+                    const int sx = place.sourceX + px;
+                    const int sy = place.sourceY + py;
+                    const int x = place.x + px;
+                    const int y = place.y + py;
+                    if (sx >= 0 && sx < one.width && sy >= 0 && sy < one.height && x >= 0 && x < width && y >= 0 &&
+                        y < height) {
+                        model[y * width + x] = one.palette[one.indices[sy * one.width + sx]] & 0x00FFFFFFu;
+                    }
+                }
+            }
+        };
+        auto show = [&] {
+            standin::CopySurface(window, 0, 0, width, height, buffer, 0, 0, width, height);
+            windowModel = bufferModel;
+        };
         std::vector<char> covered(static_cast<std::size_t>(width) * height);
         for (int step = 0; step < 80; ++step) {
             Surface& target = random() % 4 == 0 ? window : buffer;
             standin::PixelVector& model = &target == &window ? windowModel : bufferModel;
-            const int action = between(0, 9);
+            const int action = between(0, 15);
             if (action == 0) {  // clear the whole surface
                 const std::uint32_t colour = colours[random() % 3];
                 standin::FillSurface(target, RECT{0, 0, width, height}, colour);
@@ -222,7 +354,7 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
                 const std::uint32_t colour = colours[random() % 3];
                 standin::FillSurface(target, box, colour);
                 fillModel(model, box.left, box.top, box.right, box.bottom, colour);
-            } else if (action <= 6) {  // draw the picture somewhere
+            } else if (action <= 4) {  // draw the picture somewhere
                 const int x = between(-picture.width, width);
                 const int y = between(-picture.height, height);
                 standin::CopySurface(target, x, y, picture.width, picture.height, picture, 0, 0, picture.width,
@@ -234,17 +366,62 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
                         }
                     }
                 }
-            } else if (action == 7) {  // write a pixel directly, announcing it
+            } else if (action <= 6) {  // draw an 8-bit picture at one of its places
+                drawIndexed(target, model, places[random() % places.size()]);
+            } else if (action <= 8) {  // a tick: the same picture where it was, another one, show, clear
+                drawIndexed(buffer, bufferModel, places[0]);
+                drawIndexed(buffer, bufferModel, places[between(1, 2)]);
+                show();
+                standin::FillSurface(buffer, RECT{0, 0, width, height}, 0);
+                fillModel(bufferModel, 0, 0, width, height, 0);
+            } else if (action == 9) {  // change a picture's pixel or colour
+                Surface& one = indexed[random() % 2];
+                if (random() % 2 == 0) {
+                    one.indices[random() % one.indices.size()] = static_cast<std::uint8_t>(random() % 6);
+                } else {
+                    one.palette[random() % 6] = random();
+                }
+            } else if (action == 10) {  // one picture becomes a copy of the other, then differs from it
+                const int to = between(0, 1);
+                indexed[to] = indexed[1 - to];
+                indexed[to].palette[random() % 6] = random();
+            } else if (action == 11) {  // write a pixel directly, announcing it
                 const int at = between(0, width * height - 1);
                 target.Forget();
                 target.xrgb[at] = model[at] = random() & 0x00FFFFFFu;
                 target.MarkDirty(at % width, at / width, at % width + 1, at / width + 1);
+            } else if (action == 12) {  // read a pixel
+                const int x = between(0, width - 1);
+                const int y = between(0, height - 1);
+                ASSERT_EQ(target.PixelXrgb(x, y), model[y * width + x]) << "step " << step;
+            } else if (action == 13) {  // copy part of the window into the buffer
+                const int x = between(-4, width);
+                const int y = between(-4, height);
+                const int w = between(1, std::max(width / 2, 1));
+                const int h = between(1, std::max(height / 2, 1));
+                const int sx = between(0, width - 1);
+                const int sy = between(0, height - 1);
+                standin::CopySurface(buffer, x, y, w, h, window, sx, sy, w, h);
+                for (int py = 0; py < h; ++py) {
+                    for (int px = 0; px < w; ++px) {
+                        if (x + px >= 0 && x + px < width && y + py >= 0 && y + py < height && sx + px < width &&
+                            sy + py < height) {
+                            bufferModel[(y + py) * width + x + px] = windowModel[(sy + py) * width + sx + px];
+                        }
+                    }
+                }
             } else {  // show the buffer
-                standin::CopySurface(window, 0, 0, width, height, buffer, 0, 0, width, height);
-                windowModel = bufferModel;
+                show();
             }
-            ASSERT_EQ(buffer.xrgb, bufferModel) << "step " << step << " action " << action;
-            ASSERT_EQ(window.xrgb, windowModel) << "step " << step << " action " << action;
+            if (random() % (large ? 4 : 2) == 0) {
+                const Surface bufferCopy = buffer;  // reading a copy leaves what was put off in place
+                const Surface windowCopy = window;
+                ASSERT_EQ(bufferCopy.xrgb, bufferModel) << "step " << step << " action " << action;
+                ASSERT_EQ(windowCopy.xrgb, windowModel) << "step " << step << " action " << action;
+            } else {
+                ASSERT_EQ(buffer.xrgb, bufferModel) << "step " << step << " action " << action;
+                ASSERT_EQ(window.xrgb, windowModel) << "step " << step << " action " << action;
+            }
             for (const DamageList* list : {&window.dirty, &window.drawnSinceClear, &buffer.drawnSinceClear}) {
                 ASSERT_LE(list->size(), DamageList::Capacity) << "step " << step;
             }
@@ -256,8 +433,9 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
                         std::fill_n(covered.begin() + y * width + area.left, area.right - area.left, 1);
                     }
                 }
+                const Surface& seen = window;  // reading: what the window remembers stays
                 for (int i = 0; i < width * height; ++i) {
-                    ASSERT_TRUE(shown[i] == window.xrgb[i] || covered[i])
+                    ASSERT_TRUE(shown[i] == seen.xrgb[i] || covered[i])
                         << "step " << step << ": pixel (" << i % width << ", " << i / width << ") changed unmarked";
                 }
                 shown = window.xrgb;

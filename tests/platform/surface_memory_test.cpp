@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/drawing/blit.h"
@@ -67,6 +69,28 @@ TEST(SurfaceMemory, APictureMovingOverABackBufferLeavesNoTrailInMemory) {
     EXPECT_EQ(Count(ResidentPages(buffer, 0, 400)), 0u);
     EXPECT_GT(Count(ResidentPages(buffer, y - 4, y + 116)), 0u) << "the last place was given back too";
     EXPECT_TRUE(std::all_of(buffer.xrgb.begin(), buffer.xrgb.end(), [](std::uint32_t pixel) { return pixel == 0; }));
+}
+
+// A still 8-bit picture drawn every tick on a buffer that puts off clearing it: its pixels lie
+// in memory across every clear, so its pages must stay when the others go back.
+TEST(SurfaceMemory, APictureWhoseClearIsPutOffKeepsItsPages) {
+    Surface buffer = Surface::MakeXrgb(Width, Height);
+    buffer.mayPutOffClears = true;
+    std::array<std::uint32_t, 256> palette{};
+    palette[1] = 0x00C0FFEE;
+    Surface banner = Surface::MakeIndexed(330, 82, palette);
+    std::fill(banner.indices.begin(), banner.indices.end(), std::uint8_t{1});
+    Surface picture = Surface::MakeXrgb(160, 120);
+    std::fill(picture.xrgb.begin(), picture.xrgb.end(), 0x00FF00u);
+    for (int y = 0; y + 120 <= Height; y += 4) {
+        standin::CopySurface(buffer, 2000, 500, 330, 82, banner, 0, 0, 330, 82);
+        standin::CopySurface(buffer, 100, y, 160, 120, picture, 0, 0, 160, 120);
+        for (const auto& [x, row] : {std::pair{2000, 500}, std::pair{2329, 581}, std::pair{2160, 540}}) {
+            ASSERT_EQ(buffer.PixelXrgb(x, row), 0x00C0FFEEu) << "picture at row " << y;
+        }
+        standin::FillSurface(buffer, RECT{0, 0, Width, Height}, 0);
+    }
+    EXPECT_EQ(Count(ResidentPages(buffer, 0, 400)), 0u) << "the other pages go back as before";
 }
 
 }  // namespace

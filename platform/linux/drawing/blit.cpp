@@ -172,9 +172,13 @@ bool CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const Ax
 // False when nothing changed.
 bool CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
     if (destination.bitsPerPixel == 32 && source.bitsPerPixel == 32) {
+        destination.xrgb.PrepareWrite(DirtyRect{columns.destination, rows.destination,
+                                                columns.destination + columns.count, rows.destination + rows.count});
+        std::uint32_t* pixels = destination.xrgb.Unsettled();
+        const std::uint32_t* from = source.xrgb.data();
         for (int row = 0; row < rows.count; ++row) {
-            kernels::CopyXrgbRow(&destination.xrgb[At(destination, columns.destination, rows.destination + row)],
-                                 &source.xrgb[At(source, columns.source, rows.source + row)], columns.count);
+            kernels::CopyXrgbRow(&pixels[At(destination, columns.destination, rows.destination + row)],
+                                 &from[At(source, columns.source, rows.source + row)], columns.count);
         }
         return true;
     }
