@@ -175,8 +175,8 @@ TEST(SurfaceDirty, AWholeSurfaceCopyMarksOnlyThePixelsThatChanged) {
     ExpectRect(window.TakeDirty(), {39, 29, 40, 30}, "the last pixel");
 }
 
-// A back buffer that puts off clearing a picture it will likely get again, and a window that
-// skips comparing what both hold alike: a tick draws the picture (the same place every time),
+// A back buffer that puts off drawing a picture, and clearing it when it will likely get it
+// again, and a window that skips comparing what both hold alike: a tick draws the picture (the same place every time),
 // shows the buffer and clears it. Whatever happens to the picture between ticks, the window
 // must show the picture as it is now.
 TEST(SurfaceDirty, APictureDrawnAgainShowsItsChangesWhateverBecameOfIt) {
@@ -230,7 +230,7 @@ TEST(SurfaceDirty, APictureDrawnAgainShowsItsChangesWhateverBecameOfIt) {
         auto picture = std::make_unique<Surface>(makePicture(0x000A0B0C));
         Surface other = makePicture(0x00302010);
         Surface buffer = Surface::MakeXrgb(16, 10);
-        buffer.mayPutOffClears = true;
+        buffer.mayPutOffWork = true;
         Surface window = Surface::MakeXrgb(16, 10);
         auto tick = [&] {
             const Surface& p = *picture;
@@ -262,7 +262,7 @@ TEST(SurfaceDirty, APictureDrawnAgainShowsItsChangesWhateverBecameOfIt) {
 // for small pictures far apart to be listed apart, so that the bound is reached and pairs join.
 //
 // The surfaces also remember which 8-bit pictures their areas hold, and most buffers put off
-// clearing them: so the steps include whole ticks that draw a picture where it was last time,
+// drawing and clearing them: so the steps include whole ticks that draw a picture where it was last time,
 // changes to a picture's pixels and colour table, a picture replaced by a copy of another,
 // reads of single pixels and copies out of the window. Half of the checks read copies of the
 // surfaces, so that what a surface put off lasts into the next steps.
@@ -275,7 +275,7 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
         const int width = large ? between(600, 1280) : between(1, 48);
         const int height = large ? between(400, 960) : between(1, 36);
         Surface buffer = Surface::MakeXrgb(width, height);
-        buffer.mayPutOffClears = seed % 8 != 1;
+        buffer.mayPutOffWork = seed % 8 != 1;
         Surface window = Surface::MakeXrgb(width, height);
         standin::PixelVector bufferModel(buffer.xrgb);
         standin::PixelVector windowModel(window.xrgb);
@@ -300,12 +300,17 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
         struct Place {
             int which, x, y, sourceX, sourceY, width, height;
         };
+        // The places after the first lie close to it, as a picture moving a few pixels a frame.
         std::array<Place, 3> places{};
         for (Place& place : places) {
-            const Surface& one = indexed[random() % 2];
-            place = {&one == &indexed[0] ? 0 : 1, between(-one.width, width),  between(-one.height, height),
-                     between(-2, one.width - 1),  between(-2, one.height - 1), between(1, one.width + 2),
-                     between(1, one.height + 2)};
+            place.which = between(0, 1);
+            const Surface& one = indexed[place.which];
+            place.x = &place == &places[0] ? between(-one.width, width) : places[0].x + between(-4, 4);
+            place.y = &place == &places[0] ? between(-one.height, height) : places[0].y + between(-4, 4);
+            place.sourceX = between(-2, one.width - 1);
+            place.sourceY = between(-2, one.height - 1);
+            place.width = between(1, one.width + 2);
+            place.height = between(1, one.height + 2);
         }
         const std::uint32_t colours[] = {0x000000, 0x000000, 0x336699};
         auto fillModel = [&](standin::PixelVector& model, int left, int top, int right, int bottom,

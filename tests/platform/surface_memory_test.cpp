@@ -75,7 +75,7 @@ TEST(SurfaceMemory, APictureMovingOverABackBufferLeavesNoTrailInMemory) {
 // in memory across every clear, so its pages must stay when the others go back.
 TEST(SurfaceMemory, APictureWhoseClearIsPutOffKeepsItsPages) {
     Surface buffer = Surface::MakeXrgb(Width, Height);
-    buffer.mayPutOffClears = true;
+    buffer.mayPutOffWork = true;
     std::array<std::uint32_t, 256> palette{};
     palette[1] = 0x00C0FFEE;
     Surface banner = Surface::MakeIndexed(330, 82, palette);

@@ -134,17 +134,35 @@ void PrefetchForWriting(const std::uint32_t* row, int count) {
 
 // An 8-bit picture drawn 1:1 onto a 32-bit surface. When the surface remembers holding exactly
 // this draw (the same picture, unchanged since, at the same place) there is nothing to write;
-// if a clear was put off over it, the clear is simply dropped. False when nothing changed.
+// if a clear was put off over it, the clear is simply dropped. On a surface that may put off
+// work the draw itself waits. False when nothing changed.
 bool CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
     const DirtyRect area{columns.destination, rows.destination, columns.destination + columns.count,
                          rows.destination + rows.count};
-    HeldPicture draw{source.identity.Token(), source.PictureGeneration(), area, columns.source, rows.source};
+    HeldPicture draw;
+    draw.picture = source.identity.Token();
+    draw.generation = source.PictureGeneration();
+    draw.area = area;
+    draw.sourceX = columns.source;
+    draw.sourceY = rows.source;
     if (HeldPicture* held = destination.xrgb.Holding(draw)) {
         return std::exchange(held->clearPending, false);
     }
+    const std::array<std::uint32_t, 256> palette = OpaquePalette(source);
+    if (destination.mayPutOffWork) {
+        // Kept with the picture's pixels as they are now (shared, not copied), the draw waits
+        // for whoever reads the area: most often a copy onto the window, which takes it
+        // straight from the picture.
+        destination.xrgb.PrepareCover(area);
+        draw.drawPending = true;
+        draw.pictureIndices = source.indices.Snapshot();
+        draw.pictureColours = std::make_shared<const std::array<std::uint32_t, 256>>(palette);
+        draw.pictureWidth = source.width;
+        destination.xrgb.Hold(draw, destination.width);
+        return true;
+    }
     destination.xrgb.PrepareWrite(area);
     std::uint32_t* pixels = destination.xrgb.Unsettled();
-    const std::array<std::uint32_t, 256> palette = OpaquePalette(source);
     if (ReadByDisplayServer(destination) ||
         (destination.xrgb.size() * sizeof(std::uint32_t) > StreamingSurfaceBytes && !destination.WrittenLately(area))) {
         for (int row = 0; row < rows.count; ++row) {
@@ -203,20 +221,27 @@ bool WholeXrgbRows(const Surface& destination, const AxisSpan& columns, const Su
 // Rows from one 32-bit surface to another, as a back buffer is shown in a window every frame.
 // From one frame to the next most of it is the same, so only the pixels that differ are
 // written and marked, and the display pushes just those to the screen.
-void CopyChangedRows(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
+// `from` is the source's pixels, `sourceWidth` wide.
+void CopyChangedRowsFrom(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const std::uint32_t* from,
+                         int sourceWidth) {
     destination.xrgb.PrepareWrite(DirtyRect{columns.destination, rows.destination, columns.destination + columns.count,
                                             rows.destination + rows.count});
     std::uint32_t* pixels = destination.xrgb.Unsettled();
-    const std::uint32_t* from = source.xrgb.data();
     for (int row = 0; row < rows.count; ++row) {
-        const kernels::ChangedSpan changed =
-            kernels::CopyChangedXrgbRow(&pixels[At(destination, columns.destination, rows.destination + row)],
-                                        &from[At(source, columns.source, rows.source + row)], columns.count);
+        const kernels::ChangedSpan changed = kernels::CopyChangedXrgbRow(
+            &pixels[At(destination, columns.destination, rows.destination + row)],
+            &from[static_cast<std::size_t>(rows.source + row) * static_cast<std::size_t>(sourceWidth) +
+                  static_cast<std::size_t>(columns.source)],
+            columns.count);
         if (!changed.Empty()) {
             destination.MarkDirty(columns.destination + changed.first, rows.destination + row,
                                   columns.destination + changed.last, rows.destination + row + 1);
         }
     }
+}
+
+void CopyChangedRows(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
+    CopyChangedRowsFrom(destination, columns, rows, source.xrgb.data(), source.width);
 }
 
 // Fills and marks an area of a 32-bit surface that lies inside it.
@@ -232,30 +257,6 @@ void FillXrgbArea(Surface& target, const DirtyRect& area, std::uint32_t colour) 
     for (int row = area.top; row < area.bottom; ++row) {
         kernels::FillRow(&pixels[At(target, area.left, row)], area.right - area.left, colour);
     }
-}
-
-// Calls `visit` with the pieces of `area` that lie outside every rectangle of [hole, end),
-// which must not overlap one another.
-template <class Visit>
-void ForEachPieceOutside(const DirtyRect& area, const DirtyRect* hole, const DirtyRect* end, Visit&& visit) {
-    if (area.Empty()) {
-        return;
-    }
-    if (hole == end) {
-        visit(area);
-        return;
-    }
-    const DirtyRect& h = *hole;
-    if (h.right <= area.left || area.right <= h.left || h.bottom <= area.top || area.bottom <= h.top) {
-        ForEachPieceOutside(area, hole + 1, end, visit);
-        return;
-    }
-    const int top = std::max(area.top, h.top);
-    const int bottom = std::min(area.bottom, h.bottom);
-    ForEachPieceOutside(DirtyRect{area.left, area.top, area.right, top}, hole + 1, end, visit);
-    ForEachPieceOutside(DirtyRect{area.left, top, std::max(area.left, h.left), bottom}, hole + 1, end, visit);
-    ForEachPieceOutside(DirtyRect{std::min(area.right, h.right), top, area.right, bottom}, hole + 1, end, visit);
-    ForEachPieceOutside(DirtyRect{area.left, bottom, area.right, area.bottom}, hole + 1, end, visit);
 }
 
 // The areas of the memo entries that `pick` accepts; they never overlap.
@@ -285,7 +286,7 @@ void ClearWholeSurface(Surface& target, std::uint32_t colour) {
     const DamageList areas = target.clearKnown && target.clearColour == colour
                                  ? target.drawnSinceClear
                                  : DamageList(DirtyRect{0, 0, target.width, target.height});
-    if (target.mayPutOffClears) {
+    if (target.mayPutOffWork) {
         target.xrgb.PutOffClear(colour);
     }
     const HeldAreas putOff = HeldAreasWhere(target.xrgb, [](const HeldPicture& entry) { return entry.clearPending; });
@@ -321,17 +322,31 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
         areas = source.drawnSinceClear;
         areas.Add(destination.drawnSinceClear);
     }
-    source.xrgb.Settle();
+    // Draws the source put off go from their pictures straight to the destination, unless it
+    // holds them already; everything else is compared from the source's memory.
+    source.xrgb.SettleClears();
     destination.xrgb.Settle();
-    const HeldAreas same = HeldAreasWhere(source.xrgb, [&](const HeldPicture& entry) {
+    const auto heldByDestination = [&](const HeldPicture& entry) {
         return std::any_of(destination.xrgb.heldBegin(), destination.xrgb.heldEnd(),
                            [&](const HeldPicture& held) { return held.SameDraw(entry); });
-    });
+    };
+    const HeldAreas handled = HeldAreasWhere(
+        source.xrgb, [&](const HeldPicture& entry) { return entry.drawPending || heldByDestination(entry); });
+    const bool streaming = ReadByDisplayServer(destination);
+    for (const HeldPicture* entry = source.xrgb.heldBegin(); entry != source.xrgb.heldEnd(); ++entry) {
+        if (entry->drawPending && !heldByDestination(*entry)) {
+            const DirtyRect& area = entry->area;
+            destination.xrgb.PrepareWrite(area);
+            DrawHeld(*entry, area, destination.xrgb.Unsettled(), destination.xrgb.size(), destination.width, streaming);
+            destination.MarkDirty(area.left, area.top, area.right, area.bottom);
+        }
+    }
+    const std::uint32_t* from = source.xrgb.Unsettled();
     for (const DirtyRect& area : areas) {
         // Areas may overlap; a second pass over the same pixels finds nothing left to change.
-        ForEachPieceOutside(area, same.begin(), same.end(), [&](const DirtyRect& piece) {
-            CopyChangedRows(destination, AxisSpan{piece.left, piece.left, piece.right - piece.left},
-                            AxisSpan{piece.top, piece.top, piece.bottom - piece.top}, source);
+        ForEachPieceOutside(area, handled.begin(), handled.end(), [&](const DirtyRect& piece) {
+            CopyChangedRowsFrom(destination, AxisSpan{piece.left, piece.left, piece.right - piece.left},
+                                AxisSpan{piece.top, piece.top, piece.bottom - piece.top}, from, source.width);
         });
     }
     destination.xrgb.TakeMemo(source.xrgb);

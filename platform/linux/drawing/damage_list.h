@@ -52,4 +52,30 @@ private:
     int count_ = 0;
 };
 
+// Calls `visit` with the pieces of `area` that lie outside every rectangle of [hole, end),
+// which must not overlap one another.
+template <class Visit>
+void ForEachPieceOutside(const DirtyRect& area, const DirtyRect* hole, const DirtyRect* end, Visit&& visit) {
+    if (area.Empty()) {
+        return;
+    }
+    if (hole == end) {
+        visit(area);
+        return;
+    }
+    const DirtyRect& h = *hole;
+    if (h.right <= area.left || area.right <= h.left || h.bottom <= area.top || area.bottom <= h.top) {
+        ForEachPieceOutside(area, hole + 1, end, visit);
+        return;
+    }
+    const int top = area.top > h.top ? area.top : h.top;
+    const int bottom = area.bottom < h.bottom ? area.bottom : h.bottom;
+    ForEachPieceOutside(DirtyRect{area.left, area.top, area.right, top}, hole + 1, end, visit);
+    ForEachPieceOutside(DirtyRect{area.left, top, h.left > area.left ? h.left : area.left, bottom}, hole + 1, end,
+                        visit);
+    ForEachPieceOutside(DirtyRect{h.right < area.right ? h.right : area.right, top, area.right, bottom}, hole + 1, end,
+                        visit);
+    ForEachPieceOutside(DirtyRect{area.left, bottom, area.right, area.bottom}, hole + 1, end, visit);
+}
+
 }  // namespace standin

@@ -285,7 +285,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC reference, int width, int height) {
     try {
         auto pixels = std::make_shared<standin::Surface>(standin::Surface::MakeXrgb(width, height));
         pixels->KnownBlack();
-        pixels->mayPutOffClears = true;  // no display shows a picture's pixels directly
+        pixels->mayPutOffWork = true;  // no display shows a picture's pixels directly
         return static_cast<HBITMAP>(state.table.Add(BitmapObject{std::move(pixels), nullptr}));
     } catch (const std::bad_alloc&) {
         return nullptr;

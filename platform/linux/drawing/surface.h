@@ -30,8 +30,10 @@ struct Surface {
     PictureIdentity identity;
     std::uint64_t PictureGeneration() const { return indices.generation() + palette.generation(); }
     // Set for the drawing layer's own buffers, which nobody shows: a black fill of the whole
-    // surface may then put off wiping pictures the next frame is likely to draw there again.
-    bool mayPutOffClears = false;
+    // surface may then put off wiping pictures the next frame is likely to draw there again,
+    // and a picture's draw may wait for whoever reads the area (most often a copy onto the
+    // window, which then takes the pixels straight from the picture).
+    bool mayPutOffWork = false;
 
     // Filled with black, in `store` when one is given.
     static Surface MakeXrgb(int width, int height, std::shared_ptr<PixelStore> store = nullptr);

@@ -12,24 +12,58 @@ bool Overlap(const DirtyRect& a, const DirtyRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// An entry is made only inside the surface it was drawn on and the picture it was drawn from,
+// and any change of size or store forgets the memo; this guards against that ever being broken.
+bool FitsIn(const DirtyRect& part, std::size_t pixels, int width) {
+    return !part.Empty() && part.left >= 0 && part.top >= 0 && part.right <= width &&
+           static_cast<std::size_t>(part.bottom) * static_cast<std::size_t>(width) <= pixels;
+}
+
 }  // namespace
 
-void XrgbPixels::SettleEntry(HeldPicture& entry) const {
-    if (!entry.clearPending) {
+void DrawHeld(const HeldPicture& entry, const DirtyRect& part, std::uint32_t* pixels, std::size_t count, int width,
+              bool streaming) {
+    if (entry.pictureIndices == nullptr || entry.pictureColours == nullptr || !FitsIn(part, count, width)) {
         return;
     }
-    entry.clearPending = false;
-    const DirtyRect& area = entry.area;
-    const std::size_t width = static_cast<std::size_t>(width_);
-    // An entry is made only inside the surface it was drawn on, and any change of size or
-    // store forgets the memo; the check guards against that ever being broken.
-    if (area.Empty() || area.left < 0 || area.top < 0 || area.right > width_ ||
-        static_cast<std::size_t>(area.bottom) * width > pixels_.size()) {
+    const std::vector<std::uint8_t>& indices = *entry.pictureIndices;
+    const std::size_t firstColumn = static_cast<std::size_t>(entry.sourceX + (part.left - entry.area.left));
+    const std::size_t lastRow = static_cast<std::size_t>(entry.sourceY + (part.bottom - 1 - entry.area.top));
+    if (entry.pictureWidth <= 0 ||
+        firstColumn + static_cast<std::size_t>(part.right - part.left) > static_cast<std::size_t>(entry.pictureWidth) ||
+        (lastRow + 1) * static_cast<std::size_t>(entry.pictureWidth) > indices.size()) {
         return;
     }
-    for (int row = area.top; row < area.bottom; ++row) {
-        kernels::FillRow(pixels_.data() + static_cast<std::size_t>(row) * width + static_cast<std::size_t>(area.left),
-                         area.right - area.left, pendingColour_);
+    for (int row = part.top; row < part.bottom; ++row) {
+        std::uint32_t* to = pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(part.left);
+        const std::uint8_t* from = indices.data() +
+                                   static_cast<std::size_t>(entry.sourceY + (row - entry.area.top)) *
+                                       static_cast<std::size_t>(entry.pictureWidth) +
+                                   firstColumn;
+        if (streaming) {
+            kernels::CopyIndexedRowStreaming(to, from, part.right - part.left, entry.pictureColours->data());
+        } else {
+            kernels::CopyIndexedRow(to, from, part.right - part.left, entry.pictureColours->data());
+        }
+    }
+    if (streaming) {
+        kernels::EndStreaming();
+    }
+}
+
+void XrgbPixels::SettleEntry(const HeldPicture& entry, const DirtyRect& part) const {
+    if (entry.clearPending) {
+        if (!FitsIn(part, pixels_.size(), width_)) {
+            return;
+        }
+        for (int row = part.top; row < part.bottom; ++row) {
+            kernels::FillRow(pixels_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
+                                 static_cast<std::size_t>(part.left),
+                             part.right - part.left, pendingColour_);
+        }
+    } else if (entry.drawPending) {
+        DrawHeld(entry, part, pixels_.data(), pixels_.size(), width_, false);
     }
 }
 
@@ -41,9 +75,23 @@ void XrgbPixels::Drop(int at) const {
 
 void XrgbPixels::Settle() const {
     for (int at = heldCount_ - 1; at >= 0; --at) {
-        if (held_[at].clearPending) {
-            SettleEntry(held_[at]);
+        HeldPicture& entry = held_[at];
+        if (entry.clearPending || entry.drawPending) {
+            SettleEntry(entry, entry.area);
+        }
+        if (entry.clearPending) {
             Drop(at);  // the picture is wiped: the entry no longer says what is there
+        } else {
+            entry.drawPending = false;
+        }
+    }
+}
+
+void XrgbPixels::SettleClears() const {
+    for (int at = heldCount_ - 1; at >= 0; --at) {
+        if (held_[at].clearPending) {
+            SettleEntry(held_[at], held_[at].area);
+            Drop(at);
         }
     }
 }
@@ -51,7 +99,18 @@ void XrgbPixels::Settle() const {
 void XrgbPixels::PrepareWrite(const DirtyRect& area) {
     for (int at = heldCount_ - 1; at >= 0; --at) {
         if (Overlap(held_[at].area, area)) {
-            SettleEntry(held_[at]);
+            SettleEntry(held_[at], held_[at].area);
+            Drop(at);
+        }
+    }
+}
+
+void XrgbPixels::PrepareCover(const DirtyRect& area) {
+    for (int at = heldCount_ - 1; at >= 0; --at) {
+        if (Overlap(held_[at].area, area)) {
+            const HeldPicture& entry = held_[at];
+            ForEachPieceOutside(entry.area, &area, &area + 1,
+                                [&](const DirtyRect& piece) { SettleEntry(entry, piece); });
             Drop(at);
         }
     }
@@ -72,13 +131,17 @@ void XrgbPixels::Hold(const HeldPicture& draw, int width) {
         heldCount_ = 0;
     }
     width_ = width;
-    PrepareWrite(draw.area);  // nothing there still holds: the draw covered it
+    PrepareCover(draw.area);  // the draw covers it
     if (heldCount_ == MemoCapacity) {
-        SettleEntry(held_[0]);  // the oldest makes room
+        SettleEntry(held_[0], held_[0].area);  // the oldest makes room
         Drop(0);
     }
     held_[heldCount_] = draw;
     held_[heldCount_].clearPending = false;
+    if (!draw.drawPending) {
+        held_[heldCount_].pictureIndices.reset();
+        held_[heldCount_].pictureColours.reset();
+    }
     ++heldCount_;
 }
 
@@ -91,10 +154,15 @@ void XrgbPixels::PutOffClear(std::uint32_t colour) {
 
 void XrgbPixels::TakeMemo(const XrgbPixels& from) {
     Settle();
-    from.Settle();
+    from.SettleClears();
     width_ = from.width_;
     heldCount_ = from.heldCount_;
-    std::copy(from.held_.begin(), from.held_.end(), held_.begin());
+    for (int at = 0; at < MemoCapacity; ++at) {
+        held_[at] = from.held_[at];
+        held_[at].drawPending = false;
+        held_[at].pictureIndices.reset();
+        held_[at].pictureColours.reset();
+    }
 }
 
 }  // namespace standin

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/drawing/damage_list.h"
 #include "platform/linux/drawing/pixel_allocator.h"
@@ -44,7 +45,9 @@ private:
     mutable std::shared_ptr<const char> token_;
 };
 
-// A container whose every mutable access counts as a write: the generation moves on.
+// A container whose every mutable access counts as a write: the generation moves on. Copies
+// share the items until one of them writes, so a surface that put off drawing a picture can
+// keep the picture's pixels as they were without copying them.
 template <class Container>
 class Versioned {
 public:
@@ -54,9 +57,9 @@ public:
     using const_iterator = typename Container::const_iterator;
 
     Versioned() = default;
-    Versioned(Container items) : items_(std::move(items)) {}  // NOLINT: stands in for the container
+    Versioned(Container items) : items_(std::make_shared<Container>(std::move(items))) {}  // NOLINT: the container
     Versioned& operator=(Container items) {
-        items_ = std::move(items);
+        items_ = std::make_shared<Container>(std::move(items));
         ++generation_;
         return *this;
     }
@@ -66,25 +69,32 @@ public:
         ++generation_;
         return *this;
     }
-    Versioned(Versioned&&) noexcept = default;
-    Versioned& operator=(Versioned&& other) noexcept {
-        items_ = std::move(other.items_);
-        generation_ = std::max(generation_, other.generation_) + 1;
+    Versioned(Versioned&& other) : items_(std::exchange(other.items_, std::make_shared<Container>())) {
+        generation_ = other.generation_++;
+    }
+    Versioned& operator=(Versioned&& other) {
+        items_ = std::exchange(other.items_, std::make_shared<Container>());
+        generation_ = std::max(generation_, other.generation_++) + 1;
         return *this;
     }
 
-    const Container& Get() const { return items_; }
-    operator const Container&() const { return items_; }  // NOLINT: reads as the container
-    size_type size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
-    const value_type& operator[](size_type at) const { return items_[at]; }
-    const value_type* data() const { return items_.data(); }
-    const_iterator begin() const { return items_.begin(); }
-    const_iterator end() const { return items_.end(); }
+    const Container& Get() const { return *items_; }
+    operator const Container&() const { return *items_; }  // NOLINT: reads as the container
+    // The items as they are now, unchanged by any later write.
+    std::shared_ptr<const Container> Snapshot() const { return items_; }
+    size_type size() const { return items_->size(); }
+    bool empty() const { return items_->empty(); }
+    const value_type& operator[](size_type at) const { return (*items_)[at]; }
+    const value_type* data() const { return items_->data(); }
+    const_iterator begin() const { return items_->begin(); }
+    const_iterator end() const { return items_->end(); }
 
     Container& Mutable() {
         ++generation_;
-        return items_;
+        if (items_.use_count() > 1) {
+            items_ = std::make_shared<Container>(*items_);
+        }
+        return *items_;
     }
     value_type& operator[](size_type at) { return Mutable()[at]; }
     value_type* data() { return Mutable().data(); }
@@ -98,11 +108,11 @@ public:
 
     std::uint64_t generation() const { return generation_; }
 
-    friend bool operator==(const Versioned& a, const Versioned& b) { return a.items_ == b.items_; }
-    friend bool operator==(const Versioned& a, const Container& b) { return a.items_ == b; }
+    friend bool operator==(const Versioned& a, const Versioned& b) { return *a.items_ == *b.items_; }
+    friend bool operator==(const Versioned& a, const Container& b) { return *a.items_ == b; }
 
 private:
-    Container items_{};
+    std::shared_ptr<Container> items_ = std::make_shared<Container>();
     std::uint64_t generation_ = 0;
 };
 
@@ -116,8 +126,14 @@ struct HeldPicture {
     int sourceX = 0;
     int sourceY = 0;
     // The area was cleared since: it reads as the store's pending colour, while the picture
-    // still lies in memory for a draw that puts it back.
+    // may still lie in memory for a draw that puts it back.
     bool clearPending = false;
+    // The draw itself was put off: memory there holds anything, and the picture's pixels and
+    // colours as they were are kept here until it is done.
+    bool drawPending = false;
+    std::shared_ptr<const std::vector<std::uint8_t>> pictureIndices;
+    std::shared_ptr<const std::array<std::uint32_t, 256>> pictureColours;  // fourth byte cleared
+    int pictureWidth = 0;
 
     bool SameDraw(const HeldPicture& other) const {
         return !picture.owner_before(other.picture) && !other.picture.owner_before(picture) &&
@@ -126,9 +142,14 @@ struct HeldPicture {
     }
 };
 
-// 32-bit pixels, top row first, with a small memo of the pictures they hold and clears put off
-// over them. Reading through the public accessors settles every clear put off; writing through
-// them settles it and forgets the memo as well. Only copies and fills (blit.cpp), which keep the
+// Draws `part` of a held entry's area from the picture it keeps (drawPending) into `pixels`, a
+// surface `width` wide of `count` pixels; streaming stores for memory another process reads.
+void DrawHeld(const HeldPicture& entry, const DirtyRect& part, std::uint32_t* pixels, std::size_t count, int width,
+              bool streaming);
+
+// 32-bit pixels, top row first, with a small memo of the pictures they hold and of clears and
+// draws put off over them. Reading through the public accessors does everything put off;
+// writing through them also forgets the memo. Only copies and fills (blit.cpp), which keep the
 // memo right themselves, use the Unsettled accessors.
 class XrgbPixels {
 public:
@@ -179,25 +200,34 @@ public:
     friend bool operator==(const XrgbPixels& a, const XrgbPixels& b) { return a.Get() == b.Get(); }
     friend bool operator==(const XrgbPixels& a, const PixelVector& b) { return a.Get() == b; }
 
-    // For copies and fills only. The pixels as they lie in memory, clears put off not applied.
+    // For copies and fills only. The pixels as they lie in memory, nothing put off done.
     std::uint32_t* Unsettled() { return pixels_.data(); }
     const std::uint32_t* Unsettled() const { return pixels_.data(); }
-    // Before writing `area` unsettled: clears put off over it are applied and what the memo
-    // held there is forgotten.
+    // Before writing `area` unsettled: what was put off over it is done and what the memo held
+    // there is forgotten.
     void PrepareWrite(const DirtyRect& area);
-    // Applies every clear put off; what the memo holds elsewhere stays.
+    // Does every clear and draw put off; what the memo holds stays known.
     void Settle() const;
+    // Does only the clears put off, leaving draws put off for a copy that takes them from the
+    // pictures straight to where they are shown.
+    void SettleClears() const;
     // The memo's entry for exactly this draw, or null.
     HeldPicture* Holding(const HeldPicture& draw);
-    // After drawing `draw` unsettled (PrepareWrite first): remembers it, making room if needed.
+    // After drawing `draw` unsettled (PrepareWrite first), or instead of drawing it when it
+    // carries drawPending and the picture (PrepareCover first): remembers it.
     void Hold(const HeldPicture& draw, int width);
+    // Before a draw put off over `area`: what lies around it is made right, what the memo held
+    // there is forgotten. Memory inside `area` may be left as it is.
+    void PrepareCover(const DirtyRect& area);
     // A fill of the whole surface with `colour`: instead of wiping the pictures the memo holds,
     // puts their clear off. Their areas (heldBegin..heldEnd, never overlapping) need no fill.
     void PutOffClear(std::uint32_t colour);
-    // Applies a clear put off over one entry now.
-    void SettleEntry(HeldPicture& entry) const;
-    // Takes on the memo of a surface of the same size whose pixels these now are.
+    // Does what was put off over `part` of one entry's area now.
+    void SettleEntry(const HeldPicture& entry, const DirtyRect& part) const;
+    // Takes on the memo of a surface of the same size whose pixels (with the draws it put off)
+    // these now are.
     void TakeMemo(const XrgbPixels& from);
+    int memoWidth() const { return width_; }
     const HeldPicture* heldBegin() const { return held_.data(); }
     const HeldPicture* heldEnd() const { return held_.data() + heldCount_; }
 
