@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <tuple>
+#include <utility>
 
 #include "animation/animation_proc.h"
 #include "animation/bitmap_bounce.h"
@@ -112,9 +113,9 @@ void Scene::Tick() {
 }
 
 MemoryWindow::MemoryWindow(int width, int height) {
-    dc_ = CreateCompatibleDC(nullptr);
-    picture_ = CreateCompatibleBitmap(dc_, width, height);
-    SelectObject(dc_, picture_);
+    auto pixels = std::make_shared<standin::Surface>(standin::Surface::MakeXrgb(width, height));
+    pixels->KnownBlack();
+    dc_ = standin::CreateSurfaceDc(std::move(pixels));
     WriteEveryPage(dc_);
 }
 
@@ -132,7 +133,6 @@ void WriteEveryPage(HDC dc) {
 
 MemoryWindow::~MemoryWindow() {
     DeleteDC(dc_);
-    DeleteObject(picture_);
 }
 
 Changes ChangesPerTick(Mode mode, int width, int height, int ticks) {

@@ -42,7 +42,9 @@ private:
     PictureSurface banner_;
 };
 
-// A compatible bitmap of the screen's size standing in for the window, in memory.
+// A window's surface of the screen's size, in memory: drawn on as a window's own pixels are
+// (a compatible bitmap would not do, since the stand-in may put off drawing on those until
+// they are read).
 class MemoryWindow {
 public:
     MemoryWindow(int width, int height);
@@ -53,7 +55,6 @@ public:
 
 private:
     HDC dc_;
-    HBITMAP picture_;
 };
 
 // Writes every page of a fresh black window surface once, as a window that has been on the
