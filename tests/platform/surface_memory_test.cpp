@@ -80,14 +80,17 @@ TEST(SurfaceMemory, APictureWhoseClearIsPutOffKeepsItsPages) {
     palette[1] = 0x00C0FFEE;
     Surface banner = Surface::MakeIndexed(330, 82, palette);
     std::fill(banner.indices.begin(), banner.indices.end(), std::uint8_t{1});
-    Surface picture = Surface::MakeXrgb(160, 120);
-    std::fill(picture.xrgb.begin(), picture.xrgb.end(), 0x00FF00u);
+    palette[2] = 0x0000FF00;
+    Surface picture = Surface::MakeIndexed(160, 120, palette);  // 8-bit, so its draws are put off too
+    std::fill(picture.indices.begin(), picture.indices.end(), std::uint8_t{2});
     for (int y = 0; y + 120 <= Height; y += 4) {
         standin::CopySurface(buffer, 2000, 500, 330, 82, banner, 0, 0, 330, 82);
         standin::CopySurface(buffer, 100, y, 160, 120, picture, 0, 0, 160, 120);
+        // Reading does the draws put off: both pictures then lie in memory when the clear comes.
         for (const auto& [x, row] : {std::pair{2000, 500}, std::pair{2329, 581}, std::pair{2160, 540}}) {
             ASSERT_EQ(buffer.PixelXrgb(x, row), 0x00C0FFEEu) << "picture at row " << y;
         }
+        ASSERT_EQ(buffer.PixelXrgb(100, y), 0x0000FF00u) << "picture at row " << y;
         standin::FillSurface(buffer, RECT{0, 0, Width, Height}, 0);
     }
     EXPECT_EQ(Count(ResidentPages(buffer, 0, 400)), 0u) << "the other pages go back as before";

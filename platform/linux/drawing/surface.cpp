@@ -123,8 +123,10 @@ void Surface::BlackFilled(const DamageList& filled, const DamageList& holding) {
     if (bitsPerPixel != 32 || bytes < GiveBackSurfaceBytes || xrgb.get_allocator().store() != nullptr) {
         return;  // memory a store gave is shared with a display: not ours to give back
     }
+    // Pictures whose clear was put off count as cleared: they are what a frame draws, and
+    // without them a buffer that puts everything off would never give anything back.
     writtenSinceGiveBack.Add(filled);
-    writtenPixelsSinceGiveBack += AreaOf(filled);
+    writtenPixelsSinceGiveBack += AreaOf(filled) + AreaOf(holding);
     if (writtenPixelsSinceGiveBack < static_cast<std::int64_t>(xrgb.size() / 8)) {
         return;
     }
