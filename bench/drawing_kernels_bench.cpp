@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/least_work.h"
 #include "platform/linux/drawing/blit.h"
 #include "platform/linux/drawing/gdi_objects.h"
 #include "platform/linux/drawing/pixel_kernels.h"
@@ -42,9 +43,10 @@ void IndexedCopy(benchmark::State& state) {
     const int height = static_cast<int>(state.range(1));
     HDC picture = CreateCompatibleDC(nullptr);
     SelectObject(picture, standin::CreateIndexedBitmap(NoiseIndexed(width, height)));
-    HDC target = CreateCompatibleDC(nullptr);
-    SelectObject(target,
-                 CreateCompatibleBitmap(target, static_cast<int>(state.range(2)), static_cast<int>(state.range(3))));
+    // A window's surface: a compatible bitmap may put the draw off until it is read, and the
+    // loop would then time nothing.
+    const bench::MemoryWindow window(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+    HDC target = window.dc();
     for (auto _ : state) {
         StretchBlt(target, 17, 11, width, height, picture, 0, 0, width, height, SRCCOPY);
         benchmark::ClobberMemory();
