@@ -43,12 +43,15 @@ void IndexedCopy(benchmark::State& state) {
     const int height = static_cast<int>(state.range(1));
     HDC picture = CreateCompatibleDC(nullptr);
     SelectObject(picture, standin::CreateIndexedBitmap(NoiseIndexed(width, height)));
-    // A window's surface: a compatible bitmap may put the draw off until it is read, and the
-    // loop would then time nothing.
+    // A window's surface, and a place that moves by a pixel each time: a compatible bitmap may
+    // put a draw off until it is read, and a draw the area already holds costs nothing, so
+    // either would leave the loop timing nothing.
     const bench::MemoryWindow window(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
     HDC target = window.dc();
+    int shift = 0;
     for (auto _ : state) {
-        StretchBlt(target, 17, 11, width, height, picture, 0, 0, width, height, SRCCOPY);
+        shift ^= 1;
+        StretchBlt(target, 17 + shift, 11, width, height, picture, 0, 0, width, height, SRCCOPY);
         benchmark::ClobberMemory();
     }
     PerPixel(state, std::int64_t{width} * height);
