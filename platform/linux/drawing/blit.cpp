@@ -100,12 +100,6 @@ private:
     std::uint8_t lastIndex_ = 0;
 };
 
-// A small picture dropped at a random place on a large surface lands on rows that are not in
-// the cache, and each row's misses would otherwise be waited for one after another. Asking
-// for the row a few ahead while converting this one halves the cost there; on rows already
-// cached the hints cost next to nothing.
-constexpr int IndexedPrefetchRows = 8;
-
 // Rows of a surface larger than this are seldom in the cache unless something wrote there
 // lately. A picture dropped where nothing was written lately (Random Blit's frames on a 4K
 // screen) is written with streaming stores, which do not read each line in before overwriting
@@ -122,14 +116,6 @@ constexpr std::size_t StreamingSurfaceBytes = std::size_t{16} << 20;
 // tenth of that.
 bool ReadByDisplayServer(const Surface& surface) {
     return surface.xrgb.get_allocator().store() != nullptr;
-}
-
-void PrefetchForWriting(const std::uint32_t* row, int count) {
-    const char* bytes = reinterpret_cast<const char*>(row);
-    const std::size_t length = static_cast<std::size_t>(count) * sizeof(std::uint32_t);
-    for (std::size_t offset = 0; offset < length; offset += 64) {
-        __builtin_prefetch(bytes + offset, 1);
-    }
 }
 
 // An 8-bit picture drawn 1:1 onto a 32-bit surface. When the surface remembers holding exactly
@@ -163,26 +149,13 @@ bool CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const Ax
     }
     destination.xrgb.PrepareWrite(area);
     std::uint32_t* pixels = destination.xrgb.Unsettled();
-    if (ReadByDisplayServer(destination) ||
-        (destination.xrgb.size() * sizeof(std::uint32_t) > StreamingSurfaceBytes && !destination.WrittenLately(area))) {
-        for (int row = 0; row < rows.count; ++row) {
-            kernels::CopyIndexedRowStreaming(&pixels[At(destination, columns.destination, rows.destination + row)],
-                                             &source.indices[At(source, columns.source, rows.source + row)],
-                                             columns.count, palette.data());
-        }
-        kernels::EndStreaming();
-    } else {
-        for (int row = 0; row < rows.count; ++row) {
-            const int ahead = row + IndexedPrefetchRows;
-            if (ahead < rows.count) {
-                PrefetchForWriting(&pixels[At(destination, columns.destination, rows.destination + ahead)],
-                                   columns.count);
-            }
-            kernels::CopyIndexedRow(&pixels[At(destination, columns.destination, rows.destination + row)],
-                                    &source.indices[At(source, columns.source, rows.source + row)], columns.count,
-                                    palette.data());
-        }
-    }
+    const bool streaming =
+        ReadByDisplayServer(destination) ||
+        (destination.xrgb.size() * sizeof(std::uint32_t) > StreamingSurfaceBytes && !destination.WrittenLately(area));
+    kernels::CopyIndexedRows(
+        &pixels[At(destination, columns.destination, rows.destination)], static_cast<std::size_t>(destination.width),
+        &source.indices[At(source, columns.source, rows.source)], static_cast<std::size_t>(source.width), columns.count,
+        rows.count, palette.data(), streaming);
     destination.xrgb.Hold(draw, destination.width);
     return true;
 }

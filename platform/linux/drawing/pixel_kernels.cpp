@@ -77,6 +77,43 @@ void EndStreaming() {
 #endif
 }
 
+namespace {
+
+// A small picture dropped at a random place on a large surface lands on rows that are not in
+// the cache, and each row's misses would otherwise be waited for one after another. Asking
+// for the row a few ahead while converting this one halves the cost there; on rows already
+// cached the hints cost next to nothing.
+constexpr int IndexedPrefetchRows = 8;
+
+void PrefetchForWriting(const std::uint32_t* row, int count) {
+    const char* bytes = reinterpret_cast<const char*>(row);
+    const std::size_t length = static_cast<std::size_t>(count) * sizeof(std::uint32_t);
+    for (std::size_t offset = 0; offset < length; offset += 64) {
+        __builtin_prefetch(bytes + offset, 1);
+    }
+}
+
+}  // namespace
+
+void CopyIndexedRows(std::uint32_t* destination, std::size_t destinationStride, const std::uint8_t* source,
+                     std::size_t sourceStride, int count, int rows, const std::uint32_t* palette, bool streaming) {
+    for (int row = 0; row < rows; ++row) {
+        std::uint32_t* to = destination + static_cast<std::size_t>(row) * destinationStride;
+        const std::uint8_t* from = source + static_cast<std::size_t>(row) * sourceStride;
+        if (streaming) {
+            CopyIndexedRowStreaming(to, from, count, palette);
+            continue;
+        }
+        if (row + IndexedPrefetchRows < rows) {
+            PrefetchForWriting(to + static_cast<std::size_t>(IndexedPrefetchRows) * destinationStride, count);
+        }
+        CopyIndexedRow(to, from, count, palette);
+    }
+    if (streaming) {
+        EndStreaming();
+    }
+}
+
 void CopyXrgbRow(std::uint32_t* destination, const std::uint32_t* source, int count) {
     if (count > 0) {
         std::memmove(destination, source, static_cast<std::size_t>(count) * sizeof(std::uint32_t));

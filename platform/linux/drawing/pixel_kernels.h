@@ -2,6 +2,7 @@
 // reference twin; tests hold the two together, so the fast ones may be rewritten freely.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace standin::kernels {
@@ -16,6 +17,13 @@ void CopyIndexedRowReference(std::uint32_t* destination, const std::uint8_t* sou
 void CopyIndexedRowStreaming(std::uint32_t* destination, const std::uint8_t* source, int count,
                              const std::uint32_t* palette);
 void EndStreaming();
+
+// Rows of an 8-bit picture onto 32-bit pixels: `rows` rows of `count` pixels, the rows
+// `destinationStride` and `sourceStride` elements apart. `streaming` writes them as
+// CopyIndexedRowStreaming does and fences the end; otherwise ordinary stores, with the rows a
+// little ahead asked for while this one is converted.
+void CopyIndexedRows(std::uint32_t* destination, std::size_t destinationStride, const std::uint8_t* source,
+                     std::size_t sourceStride, int count, int rows, const std::uint32_t* palette, bool streaming);
 
 // destination[i] = source[i]; the ranges may overlap (a copy within one surface).
 void CopyXrgbRow(std::uint32_t* destination, const std::uint32_t* source, int count);

@@ -34,22 +34,15 @@ void DrawHeld(const HeldPicture& entry, const DirtyRect& part, std::uint32_t* pi
         (lastRow + 1) * static_cast<std::size_t>(entry.pictureWidth) > indices.size()) {
         return;
     }
-    for (int row = part.top; row < part.bottom; ++row) {
-        std::uint32_t* to = pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                            static_cast<std::size_t>(part.left);
-        const std::uint8_t* from = indices.data() +
-                                   static_cast<std::size_t>(entry.sourceY + (row - entry.area.top)) *
-                                       static_cast<std::size_t>(entry.pictureWidth) +
-                                   firstColumn;
-        if (streaming) {
-            kernels::CopyIndexedRowStreaming(to, from, part.right - part.left, entry.pictureColours->data());
-        } else {
-            kernels::CopyIndexedRow(to, from, part.right - part.left, entry.pictureColours->data());
-        }
-    }
-    if (streaming) {
-        kernels::EndStreaming();
-    }
+    kernels::CopyIndexedRows(pixels + static_cast<std::size_t>(part.top) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(part.left),
+                             static_cast<std::size_t>(width),
+                             indices.data() +
+                                 static_cast<std::size_t>(entry.sourceY + (part.top - entry.area.top)) *
+                                     static_cast<std::size_t>(entry.pictureWidth) +
+                                 firstColumn,
+                             static_cast<std::size_t>(entry.pictureWidth), part.right - part.left,
+                             part.bottom - part.top, entry.pictureColours->data(), streaming);
 }
 
 void XrgbPixels::SettleEntry(const HeldPicture& entry, const DirtyRect& part) const {
