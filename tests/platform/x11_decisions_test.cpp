@@ -188,6 +188,67 @@ TEST(X11Decisions, WaitingWakesForTheEarlierOfDeadlineAndFrame) {
     }
 }
 
+TEST(X11Decisions, AFrameDueShortlyBeforeTheCallersDeadlineWaitsForIt) {
+    using Time = std::optional<std::uint64_t>;
+    struct Case {
+        const char* what;
+        Time deadline;
+        Time frame;
+        Time expected;
+    };
+    const Case cases[] = {
+        {"no frame", 50, {}, 50},
+        {"no deadline", {}, 40, 40},
+        {"deadline first", 30, 40, 30},
+        {"together", 40, 40, 40},
+        {"deadline just after", 44, 40, 44},
+        {"deadline at the most it waits", 40 + FrameWaitsForDeadline, 40, 40 + FrameWaitsForDeadline},
+        {"deadline too late", 41 + FrameWaitsForDeadline, 40, 40},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CallerWakeUpAt(c.deadline, c.frame), c.expected) << c.what;
+    }
+}
+
+// A saver ticking every 10 ms with the frame pacing: each wake-up is a tick, no frame waits
+// more than half a refresh, and no two frames come within one refresh.
+TEST(X11Decisions, TicksEveryTenMillisecondsWakeOnlyForTicks) {
+    std::uint64_t nextAllowed = 0;
+    std::optional<std::uint64_t> frameDue;
+    std::uint64_t now = 0;
+    std::vector<std::uint64_t> wakes;
+    std::vector<std::uint64_t> sent;
+    std::uint64_t nextTick = 0;
+    while (now < 200) {
+        if (now == nextTick) {
+            nextTick += 10;  // the tick draws
+            PresentDecision decision = DecidePresent(true, now, nextAllowed);
+            nextAllowed = decision.nextAllowed;
+            frameDue = decision.dueAt;
+            if (decision.now) {
+                sent.push_back(now);
+            }
+        } else if (frameDue && now >= *frameDue) {
+            PresentDecision decision = DecidePresent(true, now, nextAllowed);
+            nextAllowed = decision.nextAllowed;
+            frameDue = decision.dueAt;
+            sent.push_back(now);
+        }
+        std::optional<std::uint64_t> wake = CallerWakeUpAt(nextTick, frameDue);
+        ASSERT_TRUE(wake.has_value());
+        now = *wake;
+        wakes.push_back(now);
+    }
+    for (std::uint64_t wake : wakes) {
+        EXPECT_EQ(wake % 10, 0u) << "a wake-up at " << wake << " that is no tick";
+    }
+    for (std::size_t i = 1; i < sent.size(); ++i) {
+        EXPECT_GE(sent[i] - sent[i - 1], FrameInterval);
+        EXPECT_LE(sent[i] - sent[i - 1], FrameInterval + FrameWaitsForDeadline);
+    }
+    EXPECT_EQ(sent.size(), 10u);  // one frame every other tick
+}
+
 TEST(X11Decisions, ADestroyedServerWindowEndsOnlyPreviewsThatLivedInIt) {
     constexpr XId Root = 0x100;
     constexpr XId Host = 0x400001;

@@ -65,6 +65,14 @@ std::optional<std::uint64_t> WakeUpAt(std::optional<std::uint64_t> deadline, std
     return deadline;
 }
 
+std::optional<std::uint64_t> CallerWakeUpAt(std::optional<std::uint64_t> deadline,
+                                            std::optional<std::uint64_t> presentDue) {
+    if (presentDue && deadline && *deadline <= *presentDue + FrameWaitsForDeadline) {
+        return deadline;
+    }
+    return WakeUpAt(deadline, presentDue);
+}
+
 DestroyOutcome AfterServerDestroy(const MirrorPlace& mirror, XId gone) {
     DestroyOutcome outcome;
     outcome.xwindowGone = mirror.xwindow != 0 && mirror.xwindow == gone;

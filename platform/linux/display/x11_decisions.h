@@ -41,6 +41,13 @@ struct PresentDecision {
 PresentDecision DecidePresent(bool needed, std::uint64_t now, std::uint64_t nextAllowed);
 // The earlier of the caller's deadline and a frame that is due.
 std::optional<std::uint64_t> WakeUpAt(std::optional<std::uint64_t> deadline, std::optional<std::uint64_t> presentDue);
+// A frame held back by the refresh is sent when the caller next wakes, if that is at most this
+// much later: a saver ticking every 10 ms then wakes once a tick, not once more for each frame,
+// and the frame sent carries the newer tick.
+constexpr std::uint64_t FrameWaitsForDeadline = FrameInterval / 2;
+// When to wake the caller: for its deadline, or for a frame due well before it.
+std::optional<std::uint64_t> CallerWakeUpAt(std::optional<std::uint64_t> deadline,
+                                            std::optional<std::uint64_t> presentDue);
 
 // Where a mirror is on the server, for the decisions below.
 struct MirrorPlace {

@@ -195,7 +195,7 @@ void X11Display::WaitForInput(std::optional<std::uint64_t> deadline) {
         RetryGrabs();
         // The caller is woken for its deadline and for a frame; a grab to try again and a look
         // at the stacking order only wake this loop.
-        std::optional<std::uint64_t> callerUntil = x11::WakeUpAt(deadline, presenter_->dueAt());
+        std::optional<std::uint64_t> callerUntil = x11::CallerWakeUpAt(deadline, presenter_->dueAt());
         std::optional<std::uint64_t> until =
             x11::WakeUpAt(x11::WakeUpAt(callerUntil, mirrors_->grabRetryAt()), mirrors_->keepOnTopAt());
         bool handled = ProcessEvents(true);

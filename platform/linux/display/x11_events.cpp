@@ -211,7 +211,8 @@ bool EventTranslator::OnClientMessage(XEvent& event) {
 }
 
 bool EventTranslator::OnPictureRead(XEvent& event) {
-    mirrors_.PictureRead(reinterpret_cast<XShmCompletionEvent&>(event).shmseg);
+    const auto& completion = reinterpret_cast<XShmCompletionEvent&>(event);
+    mirrors_.PictureRead(completion.shmseg, completion.serial);
     return false;
 }
 

@@ -184,8 +184,13 @@ void Image::Put(Drawable drawable, GC gc, int x, int y, int width, int height) {
         return;
     }
     if (shared()) {
+        // An image over a window's own pixels is followed by a round trip at the frame's end,
+        // which answers for it: a completion event as well would only wake us a second time.
+        // An image of our own is written again only at the next store, and the event spares
+        // that store a round trip.
+        lastPutSerial_ = NextRequest(display_);
         XShmPutImage(display_, drawable, gc, image_, x, y, x, y, static_cast<unsigned>(width),
-                     static_cast<unsigned>(height), True);
+                     static_cast<unsigned>(height), borrowed() ? False : True);
         busy_ = true;
         return;
     }

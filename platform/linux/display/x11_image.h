@@ -41,9 +41,15 @@ public:
     void Store(const Surface& from, int fromX, int fromY, int toX, int toY, int width, int height);
     // Sends a block of the image to the same place in `drawable`.
     void Put(Drawable drawable, GC gc, int x, int y, int width, int height);
-    // The server has read every put sent so far from shared memory (its completion event,
-    // or a round trip made since).
+    // The server has read every put sent so far from shared memory (a round trip made since).
     void Completed() { busy_ = false; }
+    // A completion event for a put from this image's memory: the server has read every put up
+    // to the request numbered `serial`, which may not yet be the last one sent.
+    void ReadUpTo(unsigned long serial) {
+        if (serial >= lastPutSerial_) {
+            busy_ = false;
+        }
+    }
     bool busy() const { return busy_; }
     // Waits until the server has read what was last sent from shared memory.
     void WaitUntilRead();
@@ -57,6 +63,7 @@ private:
     XShmSegmentInfo* borrowed_ = nullptr;       // the segment of an image over another's pixels
     PixelFormat format_;
     bool busy_ = false;
+    unsigned long lastPutSerial_ = 0;  // the request number of the last put from shared memory
 };
 
 }  // namespace standin::x11

@@ -424,10 +424,10 @@ void Mirrors::FocusNowAt(::Window focus) {
     }
 }
 
-void Mirrors::PictureRead(ShmSeg segment) {
+void Mirrors::PictureRead(ShmSeg segment, unsigned long serial) {
     for (auto& [handle, mirror] : mirrors_) {
         if (mirror.image != nullptr && mirror.image->shared() && mirror.image->segment() == segment) {
-            mirror.image->Completed();
+            mirror.image->ReadUpTo(serial);
         }
     }
 }

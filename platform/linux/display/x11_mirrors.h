@@ -93,7 +93,8 @@ public:
     void Destroyed(::Window gone);
     void Configured(const XConfigureEvent& configure);
     void FocusNowAt(::Window focus);
-    void PictureRead(ShmSeg segment);
+    // A completion event: the server has read the puts from `segment` up to request `serial`.
+    void PictureRead(ShmSeg segment, unsigned long serial);
 
 private:
     bool CreateXWindow(HWND window, const WindowView& view, Mirror& mirror);
