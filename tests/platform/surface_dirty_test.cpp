@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -40,6 +41,20 @@ void ExpectRect(const DamageList& actual, const DirtyRect& expected, const char*
     EXPECT_EQ(only.right, expected.right) << name;
     EXPECT_EQ(only.bottom, expected.bottom) << name;
 }
+
+// Window memory whose display shows 8-bit pictures from copies of its own, as the X11 display
+// does: draws of pictures onto the window are then put off too.
+class PictureShowingStore : public standin::PixelStore {
+public:
+    std::uint32_t* Allocate(std::size_t count) override {
+        return static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(std::uint32_t)));
+    }
+    bool Release(std::uint32_t* pixels) override {
+        std::free(pixels);
+        return true;
+    }
+    bool ShowsPictures() const override { return true; }
+};
 
 struct DirtyCase {
     const char* name;
@@ -266,6 +281,11 @@ TEST(SurfaceDirty, APictureDrawnAgainShowsItsChangesWhateverBecameOfIt) {
 // changes to a picture's pixels and colour table, a picture replaced by a copy of another,
 // reads of single pixels and copies out of the window. Half of the checks read copies of the
 // surfaces, so that what a surface put off lasts into the next steps.
+//
+// In a third of the seeds the window's display shows pictures itself: the window puts off its
+// picture draws as well, and the display sends the changed areas partly from memory, partly
+// from the pictures, without writing what was put off. There the screen it would show is
+// checked whole against the model.
 TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
     for (std::uint32_t seed : ReplayableSeeds("GLIMMERKINS_BLIT_SEED", 200)) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay with GLIMMERKINS_BLIT_SEED=" << seed << ")");
@@ -276,7 +296,11 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
         const int height = large ? between(400, 960) : between(1, 36);
         Surface buffer = Surface::MakeXrgb(width, height);
         buffer.mayPutOffWork = seed % 8 != 1;
-        Surface window = Surface::MakeXrgb(width, height);
+        const bool showsPictures = seed % 3 == 2;
+        Surface window =
+            Surface::MakeXrgb(width, height, showsPictures ? std::make_shared<PictureShowingStore>() : nullptr);
+        // The display copies most pictures, but not every one (too large, refused by the server).
+        const bool showsEveryPicture = seed % 6 != 5;
         standin::PixelVector bufferModel(buffer.xrgb);
         standin::PixelVector windowModel(window.xrgb);
         standin::PixelVector shown(window.xrgb);  // what the display last took
@@ -430,7 +454,31 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
             for (const DamageList* list : {&window.dirty, &window.drawnSinceClear, &buffer.drawnSinceClear}) {
                 ASSERT_LE(list->size(), DamageList::Capacity) << "step " << step;
             }
-            if (random() % 4 == 0) {
+            if (showsPictures && random() % 4 == 0) {
+                const DamageList changed = window.TakeDirty();
+                const std::uint32_t* memory = window.xrgb.Unsettled();
+                standin::SendShown(
+                    window.xrgb, changed,
+                    [&](const standin::HeldPicture& entry) { return showsEveryPicture || entry.area.left % 2 == 0; },
+                    [&](const DirtyRect& piece) {
+                        for (int y = piece.top; y < piece.bottom; ++y) {
+                            for (int x = piece.left; x < piece.right; ++x) {
+                                shown[y * width + x] = memory[y * width + x];
+                            }
+                        }
+                    },
+                    [&](const standin::HeldPicture& entry, const DirtyRect& part) {
+                        for (int y = part.top; y < part.bottom; ++y) {
+                            for (int x = part.left; x < part.right; ++x) {
+                                const int sx = entry.sourceX + x - entry.area.left;
+                                const int sy = entry.sourceY + y - entry.area.top;
+                                shown[y * width + x] =
+                                    (*entry.pictureColours)[(*entry.pictureIndices)[sy * entry.pictureWidth + sx]];
+                            }
+                        }
+                    });
+                ASSERT_EQ(shown, windowModel) << "step " << step << ": the screen after sending what changed";
+            } else if (random() % 4 == 0) {
                 std::fill(covered.begin(), covered.end(), 0);
                 for (const DirtyRect& area : window.TakeDirty()) {
                     ASSERT_TRUE(area.left >= 0 && area.top >= 0 && area.right <= width && area.bottom <= height);

@@ -17,7 +17,7 @@ bool IsBareClient(const WindowView& view, const Surface* pixels, int width, int 
 }  // namespace
 
 Presenter::Presenter(const Server& server, Clock& clock, Mirrors& mirrors, SharedPixels* shared)
-    : server_(server), clock_(clock), mirrors_(mirrors), shared_(shared) {}
+    : server_(server), clock_(clock), mirrors_(mirrors), shared_(shared), pictures_(server) {}
 
 Presenter::~Presenter() {
     if (gc_ != nullptr) {
@@ -93,11 +93,13 @@ void Presenter::EnsureGc(Drawable drawable) {
 }
 
 bool Presenter::PushShared(HWND window, Mirror& mirror, const Surface& pixels, int width, int height) {
-    XShmSegmentInfo* segment = shared_ != nullptr && !sharedRefused_ ? shared_->SegmentOf(pixels.xrgb.data()) : nullptr;
+    // Where the pixels lie, not what they show: asking must not write draws put off.
+    const std::uint32_t* memory = pixels.xrgb.Unsettled();
+    XShmSegmentInfo* segment = shared_ != nullptr && !sharedRefused_ ? shared_->SegmentOf(memory) : nullptr;
     if (segment == nullptr) {
         return false;
     }
-    if (mirror.image == nullptr || !mirror.image->borrowed() || mirror.image->data() != pixels.xrgb.data() ||
+    if (mirror.image == nullptr || !mirror.image->borrowed() || mirror.image->data() != memory ||
         mirror.image->width() != width || mirror.image->height() != height) {
         mirror.image = Image::Over(server_.display, server_.visual, server_.depth, width, height, *segment);
         mirror.wholeDamage = true;
@@ -117,10 +119,23 @@ bool Presenter::PushShared(HWND window, Mirror& mirror, const Surface& pixels, i
             return true;
         }
     }
-    for (const DirtyRect& area : areas) {
-        mirror.image->Put(mirror.xwindow, gc_, area.left, area.top, area.right - area.left, area.bottom - area.top);
-    }
-    return true;  // the frame's end waits until the server has read them
+    SendAreas(mirror, pixels, areas);
+    return true;  // the frame's end waits until the server has read what was put
+}
+
+void Presenter::SendAreas(Mirror& mirror, const Surface& pixels, const DamageList& areas) {
+    SendShown(
+        pixels.xrgb, areas, [&](const HeldPicture& entry) { return pictures_.For(entry, gc_) != 0; },
+        [&](const DirtyRect& piece) {
+            mirror.image->Put(mirror.xwindow, gc_, piece.left, piece.top, piece.right - piece.left,
+                              piece.bottom - piece.top);
+        },
+        [&](const HeldPicture& entry, const DirtyRect& part) {
+            XCopyArea(server_.display, pictures_.For(entry, gc_), mirror.xwindow, gc_,
+                      entry.sourceX + (part.left - entry.area.left), entry.sourceY + (part.top - entry.area.top),
+                      static_cast<unsigned>(part.right - part.left), static_cast<unsigned>(part.bottom - part.top),
+                      part.left, part.top);
+        });
 }
 
 void Presenter::PushPixels(HWND window, Mirror& mirror) {

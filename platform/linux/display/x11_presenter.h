@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/linux/display/x11_mirrors.h"
+#include "platform/linux/display/x11_picture_pixmaps.h"
 #include "platform/linux/display/x11_server.h"
 #include "platform/linux/display/x11_shared_pixels.h"
 #include "platform/linux/system/clock.h"
@@ -32,6 +33,9 @@ private:
     // Sends a window's own pixels straight from the shared memory they live in; false when
     // they do not live there (or the server's pixel layout differs), to be copied instead.
     bool PushShared(HWND window, Mirror& mirror, const Surface& pixels, int width, int height);
+    // Sends `areas` of a window whose pixels live in shared memory: what it drew from
+    // pictures and put off comes from the server's copies of them, the rest from its memory.
+    void SendAreas(Mirror& mirror, const Surface& pixels, const DamageList& areas);
     void EnsureGc(Drawable drawable);
     void WaitUntilSharedPixelsRead();
 
@@ -41,6 +45,7 @@ private:
     SharedPixels* shared_;
     bool sharedRefused_ = false;  // the server's layout is not XRGB: copy instead
     GC gc_ = nullptr;
+    PicturePixmaps pictures_;
     std::uint64_t nextAllowed_ = 0;
     std::optional<std::uint64_t> dueAt_;
 };

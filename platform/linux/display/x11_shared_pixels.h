@@ -22,6 +22,8 @@ public:
 
     std::uint32_t* Allocate(std::size_t count) override;
     bool Release(std::uint32_t* pixels) override;
+    // The presenter shows a window's put-off picture draws from copies in the server.
+    bool ShowsPictures() const override { return true; }
 
     // The segment that holds `pixels` (its first pixel), or null.
     XShmSegmentInfo* SegmentOf(const std::uint32_t* pixels);

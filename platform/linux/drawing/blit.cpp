@@ -118,6 +118,12 @@ bool ReadByDisplayServer(const Surface& surface) {
     return surface.xrgb.get_allocator().store() != nullptr;
 }
 
+// A window whose display shows a picture's draw from its own copy of the picture.
+bool ShownFromPictures(const Surface& surface) {
+    const std::shared_ptr<PixelStore>& store = surface.xrgb.get_allocator().store();
+    return store != nullptr && store->ShowsPictures();
+}
+
 // An 8-bit picture drawn 1:1 onto a 32-bit surface. When the surface remembers holding exactly
 // this draw (the same picture, unchanged since, at the same place) there is nothing to write;
 // if a clear was put off over it, the clear is simply dropped. On a surface that may put off
@@ -135,10 +141,10 @@ bool CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const Ax
         return std::exchange(held->clearPending, false);
     }
     const std::array<std::uint32_t, 256> palette = OpaquePalette(source);
-    if (destination.mayPutOffWork) {
+    if (destination.mayPutOffWork || ShownFromPictures(destination)) {
         // Kept with the picture's pixels as they are now (shared, not copied), the draw waits
         // for whoever reads the area: most often a copy onto the window, which takes it
-        // straight from the picture.
+        // straight from the picture, or the display, which shows it from its own copy.
         destination.xrgb.PrepareCover(area);
         draw.drawPending = true;
         draw.pictureIndices = source.indices.Snapshot();
@@ -296,9 +302,16 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
         areas.Add(destination.drawnSinceClear);
     }
     // Draws the source put off go from their pictures straight to the destination, unless it
-    // holds them already; everything else is compared from the source's memory.
+    // holds them already; everything else is compared from the source's memory. A window
+    // whose display shows pictures itself takes them over still put off, and keeps those it
+    // put off already.
     source.xrgb.SettleClears();
-    destination.xrgb.Settle();
+    const bool carryDraws = ShownFromPictures(destination);
+    if (carryDraws) {
+        destination.xrgb.SettleClears();
+    } else {
+        destination.xrgb.Settle();
+    }
     const auto heldByDestination = [&](const HeldPicture& entry) {
         return std::any_of(destination.xrgb.heldBegin(), destination.xrgb.heldEnd(),
                            [&](const HeldPicture& held) { return held.SameDraw(entry); });
@@ -306,11 +319,39 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
     const HeldAreas handled = HeldAreasWhere(
         source.xrgb, [&](const HeldPicture& entry) { return entry.drawPending || heldByDestination(entry); });
     const bool streaming = ReadByDisplayServer(destination);
+    if (carryDraws) {
+        // A draw the window put off that the source no longer holds is overwritten by the
+        // source's pixels, not written first only to be compared and overwritten.
+        const auto heldBySource = [&](const HeldPicture& entry) {
+            return std::any_of(source.xrgb.heldBegin(), source.xrgb.heldEnd(),
+                               [&](const HeldPicture& held) { return held.SameDraw(entry); });
+        };
+        const HeldAreas stale = HeldAreasWhere(
+            destination.xrgb, [&](const HeldPicture& entry) { return entry.drawPending && !heldBySource(entry); });
+        const std::uint32_t* from = source.xrgb.Unsettled();
+        for (const DirtyRect& area : stale) {
+            destination.xrgb.PrepareCover(area);  // forgets the draw: the area is written whole below
+            ForEachPieceOutside(area, handled.begin(), handled.end(), [&](const DirtyRect& piece) {
+                std::uint32_t* pixels = destination.xrgb.Unsettled();
+                for (int row = piece.top; row < piece.bottom; ++row) {
+                    kernels::CopyXrgbRow(&pixels[At(destination, piece.left, row)], &from[At(source, piece.left, row)],
+                                         piece.right - piece.left);
+                }
+                destination.MarkDirty(piece.left, piece.top, piece.right, piece.bottom);
+            });
+        }
+    }
     for (const HeldPicture* entry = source.xrgb.heldBegin(); entry != source.xrgb.heldEnd(); ++entry) {
         if (entry->drawPending && !heldByDestination(*entry)) {
             const DirtyRect& area = entry->area;
-            destination.xrgb.PrepareWrite(area);
-            DrawHeld(*entry, area, destination.xrgb.Unsettled(), destination.xrgb.size(), destination.width, streaming);
+            if (carryDraws) {
+                destination.xrgb.PrepareCover(area);
+                destination.xrgb.Hold(*entry, destination.width);
+            } else {
+                destination.xrgb.PrepareWrite(area);
+                DrawHeld(*entry, area, destination.xrgb.Unsettled(), destination.xrgb.size(), destination.width,
+                         streaming);
+            }
             destination.MarkDirty(area.left, area.top, area.right, area.bottom);
         }
     }

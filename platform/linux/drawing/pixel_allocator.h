@@ -21,6 +21,11 @@ public:
     virtual std::uint32_t* Allocate(std::size_t count) = 0;
     // Takes back what Allocate gave; false for memory it never gave.
     virtual bool Release(std::uint32_t* pixels) = 0;
+    // Whether whoever shows these pixels can show an 8-bit picture drawn 1:1 from a copy of the
+    // picture it keeps. Such a draw may then wait, unwritten, in the surface's memo until
+    // something here reads or writes the area: a picture moved across the screen every tick
+    // is then converted and written once, not once a tick.
+    virtual bool ShowsPictures() const { return false; }
 };
 
 // Pixel memory from a store, else zeroed heap memory whose pages are only taken when first

@@ -146,16 +146,38 @@ void XrgbPixels::PutOffClear(std::uint32_t colour) {
 }
 
 void XrgbPixels::TakeMemo(const XrgbPixels& from) {
-    Settle();
     from.SettleClears();
+    const auto mineOf = [&](const HeldPicture& theirs) -> const HeldPicture* {
+        for (int at = 0; at < heldCount_; ++at) {
+            if (!held_[at].clearPending && held_[at].SameDraw(theirs)) {
+                return &held_[at];
+            }
+        }
+        return nullptr;
+    };
+    std::array<HeldPicture, MemoCapacity> taken{};
+    for (int at = 0; at < from.heldCount_; ++at) {
+        const HeldPicture* mine = mineOf(from.held_[at]);
+        // A draw this surface put off stays put off; the rest lie in memory here.
+        taken[at] = mine != nullptr ? *mine : from.held_[at];
+        if (mine == nullptr || !mine->drawPending) {
+            taken[at].drawPending = false;
+            taken[at].pictureIndices.reset();
+            taken[at].pictureColours.reset();
+        }
+    }
+    // What else this memo held must be in memory before it is forgotten.
+    for (int at = 0; at < heldCount_; ++at) {
+        const HeldPicture& entry = held_[at];
+        const bool kept = std::any_of(from.held_.begin(), from.held_.begin() + from.heldCount_,
+                                      [&](const HeldPicture& theirs) { return entry.SameDraw(theirs); });
+        if (!kept && (entry.clearPending || entry.drawPending)) {
+            SettleEntry(entry, entry.area);
+        }
+    }
     width_ = from.width_;
     heldCount_ = from.heldCount_;
-    for (int at = 0; at < MemoCapacity; ++at) {
-        held_[at] = from.held_[at];
-        held_[at].drawPending = false;
-        held_[at].pictureIndices.reset();
-        held_[at].pictureColours.reset();
-    }
+    held_ = std::move(taken);
 }
 
 }  // namespace standin

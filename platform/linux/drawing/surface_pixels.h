@@ -241,4 +241,40 @@ private:
     std::uint32_t pendingColour_ = 0;
 };
 
+// How a display that shows pictures itself (PixelStore::ShowsPictures) brings `areas` of a
+// window to the screen without writing what was put off: the pieces memory holds right go to
+// `fromMemory(piece)`, and the parts of draws put off to `fromPicture(entry, part)` when
+// `showable(entry)`; a draw that is not showable is written into memory first and goes from
+// there. Clears put off are done first.
+template <class Showable, class FromMemory, class FromPicture>
+void SendShown(const XrgbPixels& pixels, const DamageList& areas, Showable&& showable, FromMemory&& fromMemory,
+               FromPicture&& fromPicture) {
+    pixels.SettleClears();
+    std::array<const HeldPicture*, XrgbPixels::MemoCapacity> shown{};
+    std::array<DirtyRect, XrgbPixels::MemoCapacity> holes{};
+    int count = 0;
+    for (const HeldPicture* entry = pixels.heldBegin(); entry != pixels.heldEnd(); ++entry) {
+        if (!entry->drawPending) {
+            continue;
+        }
+        if (showable(*entry)) {
+            shown[count] = entry;
+            holes[count] = entry->area;
+            ++count;
+        } else {
+            pixels.SettleEntry(*entry, entry->area);
+        }
+    }
+    for (const DirtyRect& area : areas) {
+        ForEachPieceOutside(area, holes.data(), holes.data() + count, fromMemory);
+        for (int at = 0; at < count; ++at) {
+            const DirtyRect part{std::max(area.left, holes[at].left), std::max(area.top, holes[at].top),
+                                 std::min(area.right, holes[at].right), std::min(area.bottom, holes[at].bottom)};
+            if (!part.Empty()) {
+                fromPicture(*shown[at], part);
+            }
+        }
+    }
+}
+
 }  // namespace standin
