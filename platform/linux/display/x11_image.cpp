@@ -69,6 +69,13 @@ XImage* MakePlainImage(::Display* display, Visual* visual, int depth, int width,
     return image;
 }
 
+// A small area goes through the connection even when the server could read it from shared
+// memory: the library has copied it by the time the call returns, so nothing need wait for the
+// server to read it, and a round trip (both processes waking once more) costs more than
+// copying this much twice. Bitmap Bounce's frame leaves a strip of a few thousand pixels
+// behind it each tick.
+constexpr std::int64_t SharedPutPixels = 16384;
+
 }  // namespace
 
 std::unique_ptr<Image> Image::Make(::Display* display, Visual* visual, int depth, int width, int height,
@@ -183,7 +190,7 @@ void Image::Put(Drawable drawable, GC gc, int x, int y, int width, int height) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    if (shared()) {
+    if (shared() && static_cast<std::int64_t>(width) * height >= SharedPutPixels) {
         // An image over a window's own pixels is followed by a round trip at the frame's end,
         // which answers for it: a completion event as well would only wake us a second time.
         // An image of our own is written again only at the next store, and the event spares
