@@ -12,7 +12,8 @@
 # CPU time is the sum over each process's threads of /proc/PID/task/TID/schedstat's first field
 # (user + system time in nanoseconds, without /proc/PID/stat's 10 ms steps). Our ticks per
 # second are counted by call_counter on the mode's tick function (a uprobe: root and an
-# unstripped executable needed; "-" otherwise). It prints medians over the rounds, the ratios,
+# unstripped executable needed; "-" otherwise), over 3 s after the CPU window, since each
+# count costs the saver a breakpoint. It prints medians over the rounds, the ratios,
 # and the load average (1 min) seen at each measurement: figures taken at a load of 2 or more
 # on a 2-core machine are not worth much.
 #
@@ -24,7 +25,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-rounds=5 seconds=10 warmup=3 speeds=10 build="$root/build" windows_build="$root/build-windows" raw=""
+rounds=5 seconds=10 warmup=3 tick_seconds=3 speeds=10 build="$root/build" windows_build="$root/build-windows" raw=""
 while getopts r:s:w:p:b:W:o: option; do
   case "$option" in
     r) rounds="$OPTARG" ;;
@@ -132,16 +133,16 @@ measure() {
   [[ -n "$list" ]] && pids="$($list | tr '\n' ' ')"
   load="$(cut -d' ' -f1 /proc/loadavg)"
   local ticks="-"
-  if [[ -n "$tick_function" && -x "$counter" ]]; then
-    "$counter" "$pid" "$exe" "$tick_function" "$seconds" >"$work/ticks" 2>"$work/ticks.err" &
-  fi
   before_saver="$(cpu_ns $pids)"
   before_server="$(cpu_ns "$xvfb")"
   sleep "$seconds"
   after_saver="$(cpu_ns $pids)"
   after_server="$(cpu_ns "$xvfb")"
+  # Ticks are counted after the CPU window, not during it: each count is a breakpoint taken in
+  # the saver, tens of microseconds on a virtual machine, which would be billed to the saver.
   if [[ -n "$tick_function" && -x "$counter" ]]; then
-    wait $! 2>/dev/null && ticks="$(awk '{ printf "%.1f", $1 / $2 }' "$work/ticks")" || true
+    "$counter" "$pid" "$exe" "$tick_function" "$tick_seconds" >"$work/ticks" 2>"$work/ticks.err" &&
+      ticks="$(awk '{ printf "%.1f", $1 / $2 }' "$work/ticks")" || true
   fi
   awk -v s=$((after_saver - before_saver)) -v x=$((after_server - before_server)) -v t="$seconds" \
     -v ticks="$ticks" -v load="$load" \
