@@ -1,6 +1,9 @@
 #include "platform/linux/display/x11_presenter.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace standin::x11 {
@@ -12,6 +15,22 @@ bool IsBareClient(const WindowView& view, const Surface* pixels, int width, int 
     return pixels != nullptr && view.insets.left == 0 && view.insets.top == 0 && view.insets.right == 0 &&
            view.insets.bottom == 0 && pixels->bitsPerPixel == 32 && pixels->width == width &&
            pixels->height == height && pixels->HoldsPixels();
+}
+
+// The one colour every pixel of `piece` has, if they all have one. Reading stops at the first
+// pixel that differs, so a picture costs next to nothing to ask about.
+std::optional<std::uint32_t> OneColour(const std::uint32_t* pixels, int width, const DirtyRect& piece) {
+    const std::uint32_t colour = pixels[static_cast<std::size_t>(piece.top) * static_cast<std::size_t>(width) +
+                                        static_cast<std::size_t>(piece.left)];
+    for (int row = piece.top; row < piece.bottom; ++row) {
+        const std::uint32_t* line = pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        for (int column = piece.left; column < piece.right; ++column) {
+            if (line[column] != colour) {
+                return std::nullopt;
+            }
+        }
+    }
+    return colour;
 }
 
 }  // namespace
@@ -124,9 +143,19 @@ bool Presenter::PushShared(HWND window, Mirror& mirror, const Surface& pixels, i
 }
 
 void Presenter::SendAreas(Mirror& mirror, const Surface& pixels, const DamageList& areas) {
+    const std::uint32_t* memory = pixels.xrgb.Unsettled();  // SendShown settles what it sends from
     SendShown(
         pixels.xrgb, areas, [&](const HeldPicture& entry) { return pictures_.For(entry, gc_) != 0; },
         [&](const DirtyRect& piece) {
+            // What a moving picture leaves behind is most often one colour (the black it was
+            // cleared to): a fill sends no pixels, and the server reads no memory of ours.
+            if (std::optional<std::uint32_t> colour = OneColour(memory, pixels.width, piece)) {
+                XSetForeground(server_.display, gc_, *colour);
+                XFillRectangle(server_.display, mirror.xwindow, gc_, piece.left, piece.top,
+                               static_cast<unsigned>(piece.right - piece.left),
+                               static_cast<unsigned>(piece.bottom - piece.top));
+                return;
+            }
             mirror.image->Put(mirror.xwindow, gc_, piece.left, piece.top, piece.right - piece.left,
                               piece.bottom - piece.top);
         },
