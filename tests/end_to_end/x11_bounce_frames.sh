@@ -44,20 +44,29 @@ one_frame_shown() {
   size="${box%%+*}"
   convert "$WORK/screen.png" -crop "$box" +repage "$WORK/shown.png"
   while read -r frame_size frame; do
-    [[ "$frame_size" == "$size" ]] && same_pixels "$WORK/shown.png" "$frame" && return 0
+    if [[ "$frame_size" == "$size" ]] && same_pixels "$WORK/shown.png" "$frame"; then
+      SHOWN="$frame"
+      return 0
+    fi
   done <"$WORK/frames.txt"
-  cp "$WORK/screen.png" "$WORK/last-failed.png"
   return 1
 }
+# The frame moves on to the next cell of the sheet at each wall, a few times a second, and
+# the next cell is in the next column: whole frames from one column only would be frames
+# taken from the wrong place in the sheet.
 checked=0
-for _ in $(seq 30); do
+declare -A columns=()
+for _ in $(seq 40); do
   if one_frame_shown; then
     checked=$((checked + 1))
-    ((checked == 5)) && break
+    column="${SHOWN##*-}"
+    columns["${column%.png}"]=1
+    ((checked >= 5 && ${#columns[@]} >= 2)) && break
   fi
   sleep 0.13
 done
-((checked == 5)) || fail "the screen held more or other than the banner and one frame ($checked of 30 stops)"
+((checked >= 5)) || fail "the screen held more or other than the banner and one frame ($checked of 40 stops)"
+((${#columns[@]} >= 2)) || fail "every frame shown came from one column of the sheet: $(printf '%s ' "${!columns[@]}")"
 xdotool key Escape
 expect_end "$SAVER_PID" 5 0
 echo "x11 bounce frames: ok"
