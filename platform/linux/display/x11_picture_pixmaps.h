@@ -25,8 +25,6 @@ public:
     // use with `gc`. 0 when it cannot be had (too large, or refused): the caller then writes
     // the draw into the window's memory and sends that instead.
     Pixmap For(const HeldPicture& draw, GC gc);
-    // The connection closes: the server frees them itself.
-    void Disconnect() { kept_.clear(); }
 
 private:
     // Which picture in which state (every write to its pixels or colours moves the generation
