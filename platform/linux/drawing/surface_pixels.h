@@ -257,6 +257,13 @@ void SendShown(const XrgbPixels& pixels, const DamageList& areas, Showable&& sho
         if (!entry->drawPending) {
             continue;
         }
+        const bool sent = std::any_of(areas.begin(), areas.end(), [&](const DirtyRect& area) {
+            return area.left < entry->area.right && entry->area.left < area.right && area.top < entry->area.bottom &&
+                   entry->area.top < area.bottom;
+        });
+        if (!sent) {
+            continue;  // shown already
+        }
         if (showable(*entry)) {
             shown[count] = entry;
             holes[count] = entry->area;
