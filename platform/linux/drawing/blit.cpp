@@ -120,8 +120,8 @@ bool ReadByDisplayServer(const Surface& surface) {
 
 // A window whose display shows a picture's draw from its own copy of the picture.
 bool ShownFromPictures(const Surface& surface) {
-    const std::shared_ptr<PixelStore>& store = surface.xrgb.get_allocator().store();
-    return store != nullptr && store->ShowsPictures();
+    const PixelAllocator<std::uint32_t> allocator = surface.xrgb.get_allocator();  // a copy: keep it
+    return allocator.store() != nullptr && allocator.store()->ShowsPictures();
 }
 
 // An 8-bit picture drawn 1:1 onto a 32-bit surface. When the surface remembers holding exactly
