@@ -467,7 +467,7 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
                             }
                         }
                     },
-                    [&](const standin::HeldPicture& entry, const DirtyRect& part) {
+                    [&](bool /*copy*/, const standin::HeldPicture& entry, const DirtyRect& part) {
                         for (int y = part.top; y < part.bottom; ++y) {
                             for (int x = part.left; x < part.right; ++x) {
                                 const int sx = entry.sourceX + x - entry.area.left;

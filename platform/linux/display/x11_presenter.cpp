@@ -145,7 +145,7 @@ bool Presenter::PushShared(HWND window, Mirror& mirror, const Surface& pixels, i
 void Presenter::SendAreas(Mirror& mirror, const Surface& pixels, const DamageList& areas) {
     const std::uint32_t* memory = pixels.xrgb.Unsettled();  // SendShown settles what it sends from
     SendShown(
-        pixels.xrgb, areas, [&](const HeldPicture& entry) { return pictures_.For(entry, gc_) != 0; },
+        pixels.xrgb, areas, [&](const HeldPicture& entry) { return pictures_.For(entry, gc_); },
         [&](const DirtyRect& piece) {
             // What a moving picture leaves behind is most often one colour (the black it was
             // cleared to): a fill sends no pixels, and the server reads no memory of ours.
@@ -159,11 +159,10 @@ void Presenter::SendAreas(Mirror& mirror, const Surface& pixels, const DamageLis
             mirror.image->Put(mirror.xwindow, gc_, piece.left, piece.top, piece.right - piece.left,
                               piece.bottom - piece.top);
         },
-        [&](const HeldPicture& entry, const DirtyRect& part) {
-            XCopyArea(server_.display, pictures_.For(entry, gc_), mirror.xwindow, gc_,
-                      entry.sourceX + (part.left - entry.area.left), entry.sourceY + (part.top - entry.area.top),
-                      static_cast<unsigned>(part.right - part.left), static_cast<unsigned>(part.bottom - part.top),
-                      part.left, part.top);
+        [&](Pixmap copy, const HeldPicture& entry, const DirtyRect& part) {
+            XCopyArea(server_.display, copy, mirror.xwindow, gc_, entry.sourceX + (part.left - entry.area.left),
+                      entry.sourceY + (part.top - entry.area.top), static_cast<unsigned>(part.right - part.left),
+                      static_cast<unsigned>(part.bottom - part.top), part.left, part.top);
         });
 }
 

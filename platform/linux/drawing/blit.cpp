@@ -166,17 +166,24 @@ bool CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const Ax
     return true;
 }
 
+// Rows of 32-bit pixels written as they are; `from` is the source's pixels, `sourceWidth` wide.
+void CopyXrgbRowsFrom(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const std::uint32_t* from,
+                      int sourceWidth) {
+    destination.xrgb.PrepareWrite(DirtyRect{columns.destination, rows.destination, columns.destination + columns.count,
+                                            rows.destination + rows.count});
+    std::uint32_t* pixels = destination.xrgb.Unsettled();
+    for (int row = 0; row < rows.count; ++row) {
+        kernels::CopyXrgbRow(&pixels[At(destination, columns.destination, rows.destination + row)],
+                             &from[static_cast<std::size_t>(rows.source + row) * static_cast<std::size_t>(sourceWidth) +
+                                   static_cast<std::size_t>(columns.source)],
+                             columns.count);
+    }
+}
+
 // False when nothing changed.
 bool CopyOneToOne(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const Surface& source) {
     if (destination.bitsPerPixel == 32 && source.bitsPerPixel == 32) {
-        destination.xrgb.PrepareWrite(DirtyRect{columns.destination, rows.destination,
-                                                columns.destination + columns.count, rows.destination + rows.count});
-        std::uint32_t* pixels = destination.xrgb.Unsettled();
-        const std::uint32_t* from = source.xrgb.data();
-        for (int row = 0; row < rows.count; ++row) {
-            kernels::CopyXrgbRow(&pixels[At(destination, columns.destination, rows.destination + row)],
-                                 &from[At(source, columns.source, rows.source + row)], columns.count);
-        }
+        CopyXrgbRowsFrom(destination, columns, rows, source.xrgb.data(), source.width);
         return true;
     }
     if (destination.bitsPerPixel == 32) {
@@ -312,31 +319,22 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
     } else {
         destination.xrgb.Settle();
     }
-    const auto heldByDestination = [&](const HeldPicture& entry) {
-        return std::any_of(destination.xrgb.heldBegin(), destination.xrgb.heldEnd(),
-                           [&](const HeldPicture& held) { return held.SameDraw(entry); });
-    };
+    const auto heldByDestination = [&](const HeldPicture& entry) { return destination.xrgb.Holding(entry) != nullptr; };
     const HeldAreas handled = HeldAreasWhere(
         source.xrgb, [&](const HeldPicture& entry) { return entry.drawPending || heldByDestination(entry); });
     const bool streaming = ReadByDisplayServer(destination);
     if (carryDraws) {
         // A draw the window put off that the source no longer holds is overwritten by the
         // source's pixels, not written first only to be compared and overwritten.
-        const auto heldBySource = [&](const HeldPicture& entry) {
-            return std::any_of(source.xrgb.heldBegin(), source.xrgb.heldEnd(),
-                               [&](const HeldPicture& held) { return held.SameDraw(entry); });
-        };
-        const HeldAreas stale = HeldAreasWhere(
-            destination.xrgb, [&](const HeldPicture& entry) { return entry.drawPending && !heldBySource(entry); });
+        const HeldAreas stale = HeldAreasWhere(destination.xrgb, [&](const HeldPicture& entry) {
+            return entry.drawPending && source.xrgb.Holding(entry) == nullptr;
+        });
         const std::uint32_t* from = source.xrgb.Unsettled();
         for (const DirtyRect& area : stale) {
             destination.xrgb.PrepareCover(area);  // forgets the draw: the area is written whole below
             ForEachPieceOutside(area, handled.begin(), handled.end(), [&](const DirtyRect& piece) {
-                std::uint32_t* pixels = destination.xrgb.Unsettled();
-                for (int row = piece.top; row < piece.bottom; ++row) {
-                    kernels::CopyXrgbRow(&pixels[At(destination, piece.left, row)], &from[At(source, piece.left, row)],
-                                         piece.right - piece.left);
-                }
+                CopyXrgbRowsFrom(destination, AxisSpan{piece.left, piece.left, piece.right - piece.left},
+                                 AxisSpan{piece.top, piece.top, piece.bottom - piece.top}, from, source.width);
                 destination.MarkDirty(piece.left, piece.top, piece.right, piece.bottom);
             });
         }

@@ -43,6 +43,11 @@ DirtyRect Union(const DirtyRect& a, const DirtyRect& b) {
                      std::max(a.bottom, b.bottom)};
 }
 
+DirtyRect Intersection(const DirtyRect& a, const DirtyRect& b) {
+    return DirtyRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                     std::min(a.bottom, b.bottom)};
+}
+
 void DamageList::Add(const DirtyRect& area) {
     if (area.Empty()) {
         return;

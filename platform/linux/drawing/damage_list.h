@@ -22,6 +22,12 @@ struct DirtyRect {
 
 // The smallest rectangle that holds both (an empty one adds nothing).
 DirtyRect Union(const DirtyRect& a, const DirtyRect& b);
+// Whether the two share a pixel.
+inline bool Overlap(const DirtyRect& a, const DirtyRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+// The pixels both hold (empty when they share none).
+DirtyRect Intersection(const DirtyRect& a, const DirtyRect& b);
 
 // At most Capacity rectangles whose union holds every area added. An area close to one already
 // listed (little would be wasted by one box around both) joins it; when the list is full the
@@ -64,7 +70,7 @@ void ForEachPieceOutside(const DirtyRect& area, const DirtyRect* hole, const Dir
         return;
     }
     const DirtyRect& h = *hole;
-    if (h.right <= area.left || area.right <= h.left || h.bottom <= area.top || area.bottom <= h.top) {
+    if (!Overlap(h, area)) {
         ForEachPieceOutside(area, hole + 1, end, visit);
         return;
     }

@@ -85,10 +85,8 @@ void Surface::MarkDirty(int left, int top, int right, int bottom) {
 }
 
 bool Surface::WrittenLately(const DirtyRect& area) const {
-    return std::any_of(recentWrites.begin(), recentWrites.end(), [&](const DirtyRect& written) {
-        return written.left < area.right && area.left < written.right && written.top < area.bottom &&
-               area.top < written.bottom;
-    });
+    return std::any_of(recentWrites.begin(), recentWrites.end(),
+                       [&](const DirtyRect& written) { return Overlap(written, area); });
 }
 
 DamageList Surface::TakeDirty() {

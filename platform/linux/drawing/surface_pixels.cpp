@@ -1,16 +1,13 @@
 #include "platform/linux/drawing/surface_pixels.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/linux/drawing/pixel_kernels.h"
 
 namespace standin {
 
 namespace {
-
-bool Overlap(const DirtyRect& a, const DirtyRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 // An entry is made only inside the surface it was drawn on and the picture it was drawn from,
 // and any change of size or store forgets the memo; this guards against that ever being broken.
@@ -110,6 +107,10 @@ void XrgbPixels::PrepareCover(const DirtyRect& area) {
 }
 
 HeldPicture* XrgbPixels::Holding(const HeldPicture& draw) {
+    return const_cast<HeldPicture*>(std::as_const(*this).Holding(draw));
+}
+
+const HeldPicture* XrgbPixels::Holding(const HeldPicture& draw) const {
     for (int at = 0; at < heldCount_; ++at) {
         if (held_[at].SameDraw(draw)) {
             return &held_[at];
@@ -147,17 +148,12 @@ void XrgbPixels::PutOffClear(std::uint32_t colour) {
 
 void XrgbPixels::TakeMemo(const XrgbPixels& from) {
     from.SettleClears();
-    const auto mineOf = [&](const HeldPicture& theirs) -> const HeldPicture* {
-        for (int at = 0; at < heldCount_; ++at) {
-            if (!held_[at].clearPending && held_[at].SameDraw(theirs)) {
-                return &held_[at];
-            }
-        }
-        return nullptr;
-    };
     std::array<HeldPicture, MemoCapacity> taken{};
     for (int at = 0; at < from.heldCount_; ++at) {
-        const HeldPicture* mine = mineOf(from.held_[at]);
+        const HeldPicture* mine = std::as_const(*this).Holding(from.held_[at]);
+        if (mine != nullptr && mine->clearPending) {
+            mine = nullptr;  // cleared here: what the copy wrote lies in memory
+        }
         // A draw this surface put off stays put off; the rest lie in memory here.
         taken[at] = mine != nullptr ? *mine : from.held_[at];
         if (mine == nullptr || !mine->drawPending) {
@@ -169,9 +165,7 @@ void XrgbPixels::TakeMemo(const XrgbPixels& from) {
     // What else this memo held must be in memory before it is forgotten.
     for (int at = 0; at < heldCount_; ++at) {
         const HeldPicture& entry = held_[at];
-        const bool kept = std::any_of(from.held_.begin(), from.held_.begin() + from.heldCount_,
-                                      [&](const HeldPicture& theirs) { return entry.SameDraw(theirs); });
-        if (!kept && (entry.clearPending || entry.drawPending)) {
+        if (from.Holding(entry) == nullptr && (entry.clearPending || entry.drawPending)) {
             SettleEntry(entry, entry.area);
         }
     }

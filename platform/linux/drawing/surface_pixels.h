@@ -213,6 +213,7 @@ public:
     void SettleClears() const;
     // The memo's entry for exactly this draw, or null.
     HeldPicture* Holding(const HeldPicture& draw);
+    const HeldPicture* Holding(const HeldPicture& draw) const;
     // After drawing `draw` unsettled (PrepareWrite first), or instead of drawing it when it
     // carries drawPending and the picture (PrepareCover first): remembers it.
     void Hold(const HeldPicture& draw, int width);
@@ -227,7 +228,6 @@ public:
     // Takes on the memo of a surface of the same size whose pixels (with the draws it put off)
     // these now are.
     void TakeMemo(const XrgbPixels& from);
-    int memoWidth() const { return width_; }
     const HeldPicture* heldBegin() const { return held_.data(); }
     const HeldPicture* heldEnd() const { return held_.data() + heldCount_; }
 
@@ -243,29 +243,27 @@ private:
 
 // How a display that shows pictures itself (PixelStore::ShowsPictures) brings `areas` of a
 // window to the screen without writing what was put off: the pieces memory holds right go to
-// `fromMemory(piece)`, and the parts of draws put off to `fromPicture(entry, part)` when
-// `showable(entry)`; a draw that is not showable is written into memory first and goes from
-// there. Clears put off are done first.
-template <class Showable, class FromMemory, class FromPicture>
-void SendShown(const XrgbPixels& pixels, const DamageList& areas, Showable&& showable, FromMemory&& fromMemory,
+// `fromMemory(piece)`, and the parts of draws put off to `fromPicture(copy, entry, part)`, where
+// `copy` is what `copyOf(entry)` gave: the display's copy of the picture, or a value that tests
+// false when it has none, and then the draw is written into memory first and goes from there.
+// Clears put off are done first.
+template <class CopyOf, class FromMemory, class FromPicture>
+void SendShown(const XrgbPixels& pixels, const DamageList& areas, CopyOf&& copyOf, FromMemory&& fromMemory,
                FromPicture&& fromPicture) {
+    using Copy = decltype(copyOf(std::declval<const HeldPicture&>()));
     pixels.SettleClears();
     std::array<const HeldPicture*, XrgbPixels::MemoCapacity> shown{};
+    std::array<Copy, XrgbPixels::MemoCapacity> copies{};
     std::array<DirtyRect, XrgbPixels::MemoCapacity> holes{};
     int count = 0;
     for (const HeldPicture* entry = pixels.heldBegin(); entry != pixels.heldEnd(); ++entry) {
-        if (!entry->drawPending) {
-            continue;
+        if (!entry->drawPending || std::none_of(areas.begin(), areas.end(),
+                                                [&](const DirtyRect& area) { return Overlap(area, entry->area); })) {
+            continue;  // in memory, or shown already
         }
-        const bool sent = std::any_of(areas.begin(), areas.end(), [&](const DirtyRect& area) {
-            return area.left < entry->area.right && entry->area.left < area.right && area.top < entry->area.bottom &&
-                   entry->area.top < area.bottom;
-        });
-        if (!sent) {
-            continue;  // shown already
-        }
-        if (showable(*entry)) {
+        if (Copy copy = copyOf(*entry)) {
             shown[count] = entry;
+            copies[count] = copy;
             holes[count] = entry->area;
             ++count;
         } else {
@@ -275,10 +273,9 @@ void SendShown(const XrgbPixels& pixels, const DamageList& areas, Showable&& sho
     for (const DirtyRect& area : areas) {
         ForEachPieceOutside(area, holes.data(), holes.data() + count, fromMemory);
         for (int at = 0; at < count; ++at) {
-            const DirtyRect part{std::max(area.left, holes[at].left), std::max(area.top, holes[at].top),
-                                 std::min(area.right, holes[at].right), std::min(area.bottom, holes[at].bottom)};
+            const DirtyRect part = Intersection(area, holes[at]);
             if (!part.Empty()) {
-                fromPicture(*shown[at], part);
+                fromPicture(copies[at], *shown[at], part);
             }
         }
     }
