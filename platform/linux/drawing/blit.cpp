@@ -166,17 +166,45 @@ bool CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const Ax
     return true;
 }
 
+// A block copied between 32-bit pixels, row by row: the destination's rows, made ready to be
+// written unsettled, and the source's (`from`, `sourceWidth` wide).
+class XrgbBlock {
+public:
+    XrgbBlock(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const std::uint32_t* from,
+              int sourceWidth)
+        : columns_(columns),
+          rows_(rows),
+          from_(from),
+          fromWidth_(static_cast<std::size_t>(sourceWidth)),
+          toWidth_(static_cast<std::size_t>(destination.width)) {
+        destination.xrgb.PrepareWrite(DirtyRect{columns.destination, rows.destination,
+                                                columns.destination + columns.count, rows.destination + rows.count});
+        to_ = destination.xrgb.Unsettled();
+    }
+    std::uint32_t* ToRow(int row) const {
+        return to_ + static_cast<std::size_t>(rows_.destination + row) * toWidth_ +
+               static_cast<std::size_t>(columns_.destination);
+    }
+    const std::uint32_t* FromRow(int row) const {
+        return from_ + static_cast<std::size_t>(rows_.source + row) * fromWidth_ +
+               static_cast<std::size_t>(columns_.source);
+    }
+
+private:
+    AxisSpan columns_;
+    AxisSpan rows_;
+    const std::uint32_t* from_;
+    std::size_t fromWidth_;
+    std::uint32_t* to_ = nullptr;
+    std::size_t toWidth_;
+};
+
 // Rows of 32-bit pixels written as they are; `from` is the source's pixels, `sourceWidth` wide.
 void CopyXrgbRowsFrom(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const std::uint32_t* from,
                       int sourceWidth) {
-    destination.xrgb.PrepareWrite(DirtyRect{columns.destination, rows.destination, columns.destination + columns.count,
-                                            rows.destination + rows.count});
-    std::uint32_t* pixels = destination.xrgb.Unsettled();
+    const XrgbBlock block(destination, columns, rows, from, sourceWidth);
     for (int row = 0; row < rows.count; ++row) {
-        kernels::CopyXrgbRow(&pixels[At(destination, columns.destination, rows.destination + row)],
-                             &from[static_cast<std::size_t>(rows.source + row) * static_cast<std::size_t>(sourceWidth) +
-                                   static_cast<std::size_t>(columns.source)],
-                             columns.count);
+        kernels::CopyXrgbRow(block.ToRow(row), block.FromRow(row), columns.count);
     }
 }
 
@@ -210,15 +238,10 @@ bool WholeXrgbRows(const Surface& destination, const AxisSpan& columns, const Su
 // `from` is the source's pixels, `sourceWidth` wide.
 void CopyChangedRowsFrom(Surface& destination, const AxisSpan& columns, const AxisSpan& rows, const std::uint32_t* from,
                          int sourceWidth) {
-    destination.xrgb.PrepareWrite(DirtyRect{columns.destination, rows.destination, columns.destination + columns.count,
-                                            rows.destination + rows.count});
-    std::uint32_t* pixels = destination.xrgb.Unsettled();
+    const XrgbBlock block(destination, columns, rows, from, sourceWidth);
     for (int row = 0; row < rows.count; ++row) {
-        const kernels::ChangedSpan changed = kernels::CopyChangedXrgbRow(
-            &pixels[At(destination, columns.destination, rows.destination + row)],
-            &from[static_cast<std::size_t>(rows.source + row) * static_cast<std::size_t>(sourceWidth) +
-                  static_cast<std::size_t>(columns.source)],
-            columns.count);
+        const kernels::ChangedSpan changed =
+            kernels::CopyChangedXrgbRow(block.ToRow(row), block.FromRow(row), columns.count);
         if (!changed.Empty()) {
             destination.MarkDirty(columns.destination + changed.first, rows.destination + row,
                                   columns.destination + changed.last, rows.destination + row + 1);
