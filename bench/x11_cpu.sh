@@ -6,6 +6,9 @@
 #   - ours: the Linux build (`glimmerkins /s`);
 #   - Wine: the Windows build of the same sources, `wine glimmerkins.scr /s`, counting every
 #     process of the Wine prefix (the saver, wineserver, Wine's helper programs);
+#   - least: x11_least_client at the mode's tick interval and frame rate, copying a picture of
+#     the mode's size from a pixmap each frame and drawing nothing itself: what no saver could go
+#     below on this screen and machine, measured in the same round;
 # and once a round, where installed, two xscreensaver hacks doing comparable sprite work at the
 # same 10 ms delay (`shadebobs -root -delay 10000`, `distort -root -delay 10000 -number 1
 # -effect bounce`).
@@ -35,11 +38,12 @@ while getopts r:s:w:p:b:W:o: option; do
     b) build="$(realpath "$OPTARG")" ;;
     W) windows_build="$(realpath -m "$OPTARG")" ;;
     o) raw="$(realpath -m "$OPTARG")" ;;
-    *) sed -n '20,24p' "$0" >&2; exit 2 ;;
+    *) sed -n '23,27p' "$0" >&2; exit 2 ;;
   esac
 done
 exe="$build/glimmerkins"
 counter="$build/bench/call_counter"
+least_client="$build/bench/x11_least_client"
 scr="$windows_build/glimmerkins.scr"
 hacks_dir=/usr/libexec/xscreensaver
 [[ -x "$exe" ]] || { echo "x11_cpu: no $exe (build the glimmerkins target)" >&2; exit 2; }
@@ -149,6 +153,16 @@ measure() {
     'BEGIN { printf "%.3f %.3f %.3f %s %s\n", (s + x) / t / 1e7, s / t / 1e7, x / t / 1e7, ticks, load }'
 }
 
+# The least client's arguments for MODE at SPEED: the mode's timer interval (base - step x speed,
+# as the saver sets it, at least the 10 ms the platform allows), frames at most once a 60 Hz
+# refresh as the presenter paces them, and the size of the picture a frame moves.
+least_args() {
+  local bases=(0 2200 220 11) steps=(0 200 20 1) widths=(0 160 640 160) heights=(0 120 360 120)
+  local interval=$((bases[$1] - steps[$1] * $2))
+  ((interval >= 10)) || interval=10
+  echo "$interval $(((50 + 3 * interval - 1) / (3 * interval))) ${widths[$1]} ${heights[$1]}"
+}
+
 names=("" "Random Blit" "Bitmap Trails" "Bitmap Bounce")
 tick_functions=("" RandomBlitTick BitmapTrailsTick BitmapBounceTick)
 results="$work/results"  # one line per measurement: KIND MODE SPEED CPU% SAVER% SERVER% TICKS LOAD
@@ -165,6 +179,15 @@ for round in $(seq "$rounds"); do
       fi
       xdotool key Escape
       ends "$pid"
+      if [[ -x "$least_client" ]]; then
+        # shellcheck disable=SC2046 # the arguments are words
+        "$least_client" $(least_args "$mode" "$speed") &
+        pid=$!
+        started+=("$pid")
+        echo "least $mode $speed $(measure "$pid" "" "")" >>"$results"
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+      fi
       if ((wine_ready)); then
         write_settings "$WINEPREFIX/drive_c/windows/vezodov.ini" "$speed" "$mode"
         wine "$scr" /s >/dev/null 2>&1 &
@@ -229,4 +252,22 @@ for hack in "${hacks[@]}"; do
   printf '%-14s %5s %7s %7s %7s   (%s)\n' "$hack" - "$(median "$hack" 0 0 4)" "$(median "$hack" 0 0 5)" \
     "$(median "$hack" 0 0 6)" "${hack_args[$hack]}"
 done
+if [[ -x "$least_client" ]]; then
+  echo
+  echo "The least client (the mode's wake-ups and frames, nothing drawn in memory), same rounds:"
+  echo "the floor under each figure above"
+  printf '%-14s %5s %7s %7s %7s %10s %10s' mode speed least client "X srv" ours/least least/Wine
+  for hack in "${hacks[@]}"; do printf ' %12s' "least/$hack"; done
+  echo
+  for mode in 1 2 3; do
+    for speed in $speeds; do
+      least="$(median least "$mode" "$speed" 4)"
+      printf '%-14s %5s %7s %7s %7s %10s %10s' "${names[mode]}" "$speed" "$least" \
+        "$(median least "$mode" "$speed" 5)" "$(median least "$mode" "$speed" 6)" \
+        "$(ratio "$(median ours "$mode" "$speed" 4)" "$least")" "$(ratio "$least" "$(median wine "$mode" "$speed" 4)")"
+      for hack in "${hacks[@]}"; do printf ' %12s' "$(ratio "$least" "$(median "$hack" 0 0 4)")"; done
+      echo
+    done
+  done
+fi
 exit 0
