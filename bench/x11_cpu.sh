@@ -114,6 +114,18 @@ wait_for_saver_window() {
     sleep 0.1
   done
   echo "x11_cpu: $1: no saver window after 20 s, left out of this round" >&2
+  tail -n 3 "$work/saver.err" >&2 2>/dev/null || true
+  return 1
+}
+
+# A saver window left over from the last measurement (a Windows build still closing) would take
+# the next start's place: a second full-screen start hands over to the saver that runs. True
+# once no saver window shows; false after 10 s.
+no_saver_window() {
+  for _ in $(seq 100); do
+    xdotool search --name '^Screen Saver$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
   return 1
 }
 
@@ -179,6 +191,7 @@ for round in $(seq "$rounds"); do
       fi
       xdotool key Escape
       ends "$pid"
+      no_saver_window || echo "x11_cpu: ours, ${names[mode]}: the saver window stayed 10 s after Escape" >&2
       if [[ -x "$least_client" ]]; then
         # shellcheck disable=SC2046 # the arguments are words
         "$least_client" $(least_args "$mode" "$speed") &
@@ -197,6 +210,11 @@ for round in $(seq "$rounds"); do
           echo "wine $mode $speed $(measure "$pid" wine_pids "")" >>"$results"
           xdotool key Escape
           ends "$pid"
+          if ! no_saver_window; then
+            echo "x11_cpu: Wine, ${names[mode]}: the saver window stayed 10 s after Escape; ending the prefix" >&2
+            timeout 20 wineserver -k >/dev/null 2>&1 || true
+            timeout 20 wineserver -p 600 >/dev/null 2>&1 || true
+          fi
         else
           # A saver that shows late must not run into the next measurement: end the prefix's
           # programs and start its server afresh.
