@@ -346,12 +346,15 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
     const HeldAreas handled = HeldAreasWhere(
         source.xrgb, [&](const HeldPicture& entry) { return entry.drawPending || heldByDestination(entry); });
     const bool streaming = ReadByDisplayServer(destination);
+    // A draw the window put off that the source no longer holds is overwritten by the source's
+    // pixels, not written first only to be compared and overwritten.
+    const HeldAreas stale = carryDraws
+                                ? HeldAreasWhere(destination.xrgb,
+                                                 [&](const HeldPicture& entry) {
+                                                     return entry.drawPending && source.xrgb.Holding(entry) == nullptr;
+                                                 })
+                                : HeldAreas{};
     if (carryDraws) {
-        // A draw the window put off that the source no longer holds is overwritten by the
-        // source's pixels, not written first only to be compared and overwritten.
-        const HeldAreas stale = HeldAreasWhere(destination.xrgb, [&](const HeldPicture& entry) {
-            return entry.drawPending && source.xrgb.Holding(entry) == nullptr;
-        });
         const std::uint32_t* from = source.xrgb.Unsettled();
         for (const DirtyRect& area : stale) {
             destination.xrgb.PrepareCover(area);  // forgets the draw: the area is written whole below
@@ -376,10 +379,14 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
             destination.MarkDirty(area.left, area.top, area.right, area.bottom);
         }
     }
+    // What the stale draws covered was just written whole from the source: nothing to compare.
+    std::array<DirtyRect, 2 * XrgbPixels::MemoCapacity> done{};
+    const DirtyRect* doneEnd =
+        std::copy(stale.begin(), stale.end(), std::copy(handled.begin(), handled.end(), done.begin()));
     const std::uint32_t* from = source.xrgb.Unsettled();
     for (const DirtyRect& area : areas) {
         // Areas may overlap; a second pass over the same pixels finds nothing left to change.
-        ForEachPieceOutside(area, handled.begin(), handled.end(), [&](const DirtyRect& piece) {
+        ForEachPieceOutside(area, done.data(), doneEnd, [&](const DirtyRect& piece) {
             CopyChangedRowsFrom(destination, AxisSpan{piece.left, piece.left, piece.right - piece.left},
                                 AxisSpan{piece.top, piece.top, piece.bottom - piece.top}, from, source.width);
         });

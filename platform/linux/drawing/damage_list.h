@@ -58,8 +58,8 @@ private:
     int count_ = 0;
 };
 
-// Calls `visit` with the pieces of `area` that lie outside every rectangle of [hole, end),
-// which must not overlap one another.
+// Calls `visit` with the pieces of `area` that lie outside every rectangle of [hole, end). The
+// pieces never overlap; holes that overlap one another only cut the area into more of them.
 template <class Visit>
 void ForEachPieceOutside(const DirtyRect& area, const DirtyRect* hole, const DirtyRect* end, Visit&& visit) {
     if (area.Empty()) {
