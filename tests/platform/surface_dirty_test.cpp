@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -284,8 +285,8 @@ TEST(SurfaceDirty, APictureDrawnAgainShowsItsChangesWhateverBecameOfIt) {
 //
 // In a third of the seeds the window's display shows pictures itself: the window puts off its
 // picture draws as well, and the display sends the changed areas partly from memory, partly
-// from the pictures, without writing what was put off. There the screen it would show is
-// checked whole against the model.
+// from the pictures, without writing what was put off, and areas the window knows to be one
+// colour as fills. There the screen it would show is checked whole against the model.
 TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
     for (std::uint32_t seed : ReplayableSeeds("GLIMMERKINS_BLIT_SEED", 200)) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay with GLIMMERKINS_BLIT_SEED=" << seed << ")");
@@ -461,9 +462,12 @@ TEST(SurfaceDirty, RandomBackBufferedFramesMatchAPlainModel) {
                     window.xrgb, changed,
                     [&](const standin::HeldPicture& entry) { return showsEveryPicture || entry.area.left % 2 == 0; },
                     [&](const DirtyRect& piece) {
+                        // As the display does: a piece of a colour the window knows is filled
+                        // with it, without reading memory.
+                        const std::optional<std::uint32_t> known = window.KnownColourOf(piece);
                         for (int y = piece.top; y < piece.bottom; ++y) {
                             for (int x = piece.left; x < piece.right; ++x) {
-                                shown[y * width + x] = memory[y * width + x];
+                                shown[y * width + x] = known ? *known : memory[y * width + x];
                             }
                         }
                     },

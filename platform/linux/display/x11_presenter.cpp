@@ -149,7 +149,12 @@ void Presenter::SendAreas(Mirror& mirror, const Surface& pixels, const DamageLis
         [&](const DirtyRect& piece) {
             // What a moving picture leaves behind is most often one colour (the black it was
             // cleared to): a fill sends no pixels, and the server reads no memory of ours.
-            if (std::optional<std::uint32_t> colour = OneColour(memory, pixels.width, piece)) {
+            // Known without reading memory the server, not we, touched last.
+            std::optional<std::uint32_t> colour = pixels.KnownColourOf(piece);
+            if (!colour) {
+                colour = OneColour(memory, pixels.width, piece);
+            }
+            if (colour) {
                 XSetForeground(server_.display, gc_, *colour);
                 XFillRectangle(server_.display, mirror.xwindow, gc_, piece.left, piece.top,
                                static_cast<unsigned>(piece.right - piece.left),

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -359,6 +360,11 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
         for (const DirtyRect& area : stale) {
             destination.xrgb.PrepareCover(area);  // forgets the draw: the area is written whole below
             ForEachPieceOutside(area, handled.begin(), handled.end(), [&](const DirtyRect& piece) {
+                // Most often the clear colour a moving picture leaves: filled, the source unread.
+                if (const std::optional<std::uint32_t> colour = source.KnownColourOf(piece)) {
+                    FillXrgbArea(destination, piece, *colour);
+                    return;
+                }
                 CopyXrgbRowsFrom(destination, AxisSpan{piece.left, piece.left, piece.right - piece.left},
                                  AxisSpan{piece.top, piece.top, piece.bottom - piece.top}, from, source.width);
                 destination.MarkDirty(piece.left, piece.top, piece.right, piece.bottom);

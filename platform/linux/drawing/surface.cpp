@@ -84,6 +84,14 @@ void Surface::MarkDirty(int left, int top, int right, int bottom) {
     recentWrites.front() = area;
 }
 
+std::optional<std::uint32_t> Surface::KnownColourOf(const DirtyRect& area) const {
+    if (!clearKnown || std::any_of(drawnSinceClear.begin(), drawnSinceClear.end(),
+                                   [&](const DirtyRect& drawn) { return Overlap(drawn, area); })) {
+        return std::nullopt;
+    }
+    return clearColour;
+}
+
 bool Surface::WrittenLately(const DirtyRect& area) const {
     return std::any_of(recentWrites.begin(), recentWrites.end(),
                        [&](const DirtyRect& written) { return Overlap(written, area); });

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct Surface {
     std::uint32_t clearColour = 0;
     DamageList drawnSinceClear;
     void Forget() { clearKnown = false; }
+    // The colour all of `area` shows when that knowledge covers it (it lies outside everything
+    // drawn since), found without reading a pixel.
+    std::optional<std::uint32_t> KnownColourOf(const DirtyRect& area) const;
 
     // After a black fill of the whole surface every pixel is zero but for `filled`, just
     // cleared, and `holding`, pictures whose clear was put off. Pages holding only zeros can go
