@@ -270,6 +270,58 @@ TEST(SurfaceDirty, APictureDrawnAgainShowsItsChangesWhateverBecameOfIt) {
     }
 }
 
+// A window whose display shows pictures itself never writes a picture a tick shows from its
+// back buffer; when the picture moves on, what lay beneath it must be made right where it did
+// not lie beneath as the clear colour, and may be left where it did.
+TEST(SurfaceDirty, APictureMovingOnLeavesTheWindowRightWhateverLayBeneathIt) {
+    struct Case {
+        const char* name;
+        void (*before)(Surface& window);
+    };
+    const Case cases[] = {
+        {"the clear colour", [](Surface&) {}},
+        {"a fill of another colour",
+         [](Surface& window) {
+             standin::FillSurface(window, RECT{1, 1, 5, 4}, 0x336699);
+         }},
+        {"a pixel written directly",
+         [](Surface& window) {
+             window.Forget();
+             window.xrgb[2 * 20 + 3] = 0xABCDEF;
+             window.MarkDirty(3, 2, 4, 3);
+         }},
+    };
+    std::array<std::uint32_t, 256> palette{};
+    palette[1] = 0x00FF00;
+    palette[2] = 0x0000FF;
+    for (const Case& c : cases) {
+        Surface window = Surface::MakeXrgb(20, 20, std::make_shared<PictureShowingStore>());
+        Surface buffer = Surface::MakeXrgb(20, 20);
+        buffer.mayPutOffWork = true;
+        Surface picture = Surface::MakeIndexed(6, 6, palette);
+        for (std::size_t i = 0; i < picture.indices.size(); ++i) {
+            picture.indices[i] = static_cast<std::uint8_t>(1 + i % 2);
+        }
+        standin::FillSurface(window, RECT{0, 0, 20, 20}, 0);  // as the saver starts: both black
+        standin::FillSurface(buffer, RECT{0, 0, 20, 20}, 0);
+        c.before(window);
+        for (int at : {0, 2, 9}) {  // a tick: draw, show, clear
+            standin::CopySurface(buffer, at, at, 6, 6, picture, 0, 0, 6, 6);
+            standin::CopySurface(window, 0, 0, 20, 20, buffer, 0, 0, 20, 20);
+            standin::FillSurface(buffer, RECT{0, 0, 20, 20}, 0);
+        }
+        standin::PixelVector expected(window.xrgb);
+        std::fill(expected.begin(), expected.end(), 0u);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                expected[(9 + y) * 20 + 9 + x] = palette[picture.indices[y * 6 + x]];
+            }
+        }
+        const Surface& shown = window;
+        EXPECT_EQ(shown.xrgb, expected) << c.name;
+    }
+}
+
 // Frames as a back-buffered animation draws them, at random: clear the buffer (or part of it),
 // draw pictures on it, show it in the window, now and then write pixels directly. After every
 // step both surfaces hold exactly what plain per-pixel operations give, every window pixel

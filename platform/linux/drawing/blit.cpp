@@ -146,6 +146,7 @@ bool CopyIndexedOntoXrgb(Surface& destination, const AxisSpan& columns, const Ax
         // Kept with the picture's pixels as they are now (shared, not copied), the draw waits
         // for whoever reads the area: most often a copy onto the window, which takes it
         // straight from the picture, or the display, which shows it from its own copy.
+        draw.beneath = destination.MemoryColourUnder(area);
         destination.xrgb.PrepareCover(area);
         draw.drawPending = true;
         draw.pictureIndices = source.indices.Snapshot();
@@ -355,14 +356,36 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
                                                      return entry.drawPending && source.xrgb.Holding(entry) == nullptr;
                                                  })
                                 : HeldAreas{};
+    // What memory holds under the stale draws, and under the draws to carry over, before the
+    // stale ones are forgotten.
+    std::array<MemoryUnder, XrgbPixels::MemoCapacity> staleBeneath{};
+    std::array<MemoryUnder, XrgbPixels::MemoCapacity> carriedBeneath{};
+    if (carryDraws) {
+        for (int at = 0; at < stale.count; ++at) {
+            staleBeneath[at] = destination.MemoryColourUnder(stale.areas[at]);
+        }
+        for (const HeldPicture* entry = source.xrgb.heldBegin(); entry != source.xrgb.heldEnd(); ++entry) {
+            carriedBeneath[entry - source.xrgb.heldBegin()] = destination.MemoryColourUnder(entry->area);
+        }
+    }
     if (carryDraws) {
         const std::uint32_t* from = source.xrgb.Unsettled();
-        for (const DirtyRect& area : stale) {
+        for (int at = 0; at < stale.count; ++at) {
+            const DirtyRect& area = stale.areas[at];
             destination.xrgb.PrepareCover(area);  // forgets the draw: the area is written whole below
             ForEachPieceOutside(area, handled.begin(), handled.end(), [&](const DirtyRect& piece) {
-                // Most often the clear colour a moving picture leaves: filled, the source unread.
+                // Most often the clear colour a moving picture leaves: filled, the source unread,
+                // and not even filled where the draw was never written over memory of it.
                 if (const std::optional<std::uint32_t> colour = source.KnownColourOf(piece)) {
-                    FillXrgbArea(destination, piece, *colour);
+                    if (staleBeneath[at].colour == colour) {
+                        destination.MarkDirty(piece.left, piece.top, piece.right, piece.bottom);
+                        const DirtyRect unknown = Intersection(piece, staleBeneath[at].unknown);
+                        if (!unknown.Empty()) {
+                            FillXrgbArea(destination, unknown, *colour);
+                        }
+                    } else {
+                        FillXrgbArea(destination, piece, *colour);
+                    }
                     return;
                 }
                 CopyXrgbRowsFrom(destination, AxisSpan{piece.left, piece.left, piece.right - piece.left},
@@ -375,8 +398,10 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
         if (entry->drawPending && !heldByDestination(*entry)) {
             const DirtyRect& area = entry->area;
             if (carryDraws) {
+                HeldPicture carried = *entry;
+                carried.beneath = carriedBeneath[entry - source.xrgb.heldBegin()];
                 destination.xrgb.PrepareCover(area);
-                destination.xrgb.Hold(*entry, destination.width);
+                destination.xrgb.Hold(carried, destination.width);
             } else {
                 destination.xrgb.PrepareWrite(area);
                 DrawHeld(*entry, area, destination.xrgb.Unsettled(), destination.xrgb.size(), destination.width,

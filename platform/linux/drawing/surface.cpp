@@ -92,6 +92,31 @@ std::optional<std::uint32_t> Surface::KnownColourOf(const DirtyRect& area) const
     return clearColour;
 }
 
+MemoryUnder Surface::MemoryColourUnder(const DirtyRect& area) const {
+    if (!clearKnown) {
+        return {};
+    }
+    MemoryUnder under{clearColour, DirtyRect{}};
+    std::array<DirtyRect, XrgbPixels::MemoCapacity> putOff{};
+    int count = 0;
+    for (const HeldPicture* entry = xrgb.heldBegin(); entry != xrgb.heldEnd(); ++entry) {
+        if (!Overlap(entry->area, area)) {
+            continue;
+        }
+        const bool overMemoryOfIt = entry->drawPending && !entry->clearPending && entry->beneath.colour == clearColour;
+        // Elsewhere memory there holds a picture, or what is not known.
+        under.unknown = Union(under.unknown, Intersection(area, overMemoryOfIt ? entry->beneath.unknown : entry->area));
+        putOff[count++] = entry->area;
+    }
+    // Outside the memo's entries memory holds what the surface shows.
+    ForEachPieceOutside(area, putOff.data(), putOff.data() + count, [&](const DirtyRect& piece) {
+        if (!KnownColourOf(piece)) {
+            under.unknown = Union(under.unknown, piece);
+        }
+    });
+    return under;
+}
+
 bool Surface::WrittenLately(const DirtyRect& area) const {
     return std::any_of(recentWrites.begin(), recentWrites.end(),
                        [&](const DirtyRect& written) { return Overlap(written, area); });

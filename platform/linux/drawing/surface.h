@@ -69,6 +69,9 @@ struct Surface {
     // The colour all of `area` shows when that knowledge covers it (it lies outside everything
     // drawn since), found without reading a pixel.
     std::optional<std::uint32_t> KnownColourOf(const DirtyRect& area) const;
+    // What memory itself holds under `area`: the known colour where the area shows it and
+    // nothing is put off, and under draws put off over memory of it.
+    MemoryUnder MemoryColourUnder(const DirtyRect& area) const;
 
     // After a black fill of the whole surface every pixel is zero but for `filled`, just
     // cleared, and `holding`, pictures whose clear was put off. Pages holding only zeros can go

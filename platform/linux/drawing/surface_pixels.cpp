@@ -54,6 +54,9 @@ void XrgbPixels::SettleEntry(const HeldPicture& entry, const DirtyRect& part) co
         }
     } else if (entry.drawPending) {
         DrawHeld(entry, part, pixels_.data(), pixels_.size(), width_, false);
+        if (&entry >= held_.data() && &entry < held_.data() + heldCount_) {
+            held_[static_cast<std::size_t>(&entry - held_.data())].beneath = {};
+        }
     }
 }
 
@@ -73,6 +76,7 @@ void XrgbPixels::Settle() const {
             Drop(at);  // the picture is wiped: the entry no longer says what is there
         } else {
             entry.drawPending = false;
+            entry.beneath = {};
         }
     }
 }
@@ -133,6 +137,7 @@ void XrgbPixels::Hold(const HeldPicture& draw, int width) {
     held_[heldCount_] = draw;
     held_[heldCount_].clearPending = false;
     if (!draw.drawPending) {
+        held_[heldCount_].beneath = {};
         held_[heldCount_].pictureIndices.reset();
         held_[heldCount_].pictureColours.reset();
     }
@@ -158,6 +163,7 @@ void XrgbPixels::TakeMemo(const XrgbPixels& from) {
         taken[at] = mine != nullptr ? *mine : from.held_[at];
         if (mine == nullptr || !mine->drawPending) {
             taken[at].drawPending = false;
+            taken[at].beneath = {};
             taken[at].pictureIndices.reset();
             taken[at].pictureColours.reset();
         }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,13 @@ private:
     std::uint64_t generation_ = 0;
 };
 
+// What memory holds under an area: `colour` all over it but perhaps within `unknown` (a box
+// inside the area, empty when nothing is in doubt); nothing is known without a colour.
+struct MemoryUnder {
+    std::optional<std::uint32_t> colour;
+    DirtyRect unknown;
+};
+
 // That an area of a 32-bit surface holds an 8-bit picture's pixels drawn 1:1: pixel (x, y) of
 // `area` is the picture's colour of (sourceX + x - area.left, sourceY + y - area.top), as the
 // picture stood at `generation`.
@@ -131,6 +139,9 @@ struct HeldPicture {
     // The draw itself was put off: memory there holds anything, and the picture's pixels and
     // colours as they were are kept here until it is done.
     bool drawPending = false;
+    // While the draw is put off: what memory holds under the area. A draw taken back where it
+    // was never written then leaves nothing to write where that is known.
+    MemoryUnder beneath;
     std::shared_ptr<const std::vector<std::uint8_t>> pictureIndices;
     std::shared_ptr<const std::array<std::uint32_t, 256>> pictureColours;  // fourth byte cleared
     int pictureWidth = 0;
@@ -223,7 +234,8 @@ public:
     // A fill of the whole surface with `colour`: instead of wiping the pictures the memo holds,
     // puts their clear off. Their areas (heldBegin..heldEnd, never overlapping) need no fill.
     void PutOffClear(std::uint32_t colour);
-    // Does what was put off over `part` of one entry's area now.
+    // Does what was put off over `part` of one entry's area now; memory under a draw that
+    // stays put off is no longer known.
     void SettleEntry(const HeldPicture& entry, const DirtyRect& part) const;
     // Takes on the memo of a surface of the same size whose pixels (with the draws it put off)
     // these now are.
