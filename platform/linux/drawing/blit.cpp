@@ -418,6 +418,12 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
     for (const DirtyRect& area : areas) {
         // Areas may overlap; a second pass over the same pixels finds nothing left to change.
         ForEachPieceOutside(area, done.data(), doneEnd, [&](const DirtyRect& piece) {
+            // Both known to show the same clear colour there (the corners of a box around a
+            // picture's last and next place): nothing to compare.
+            const std::optional<std::uint32_t> colour = source.KnownColourOf(piece);
+            if (colour && colour == destination.KnownColourOf(piece)) {
+                return;
+            }
             CopyChangedRowsFrom(destination, AxisSpan{piece.left, piece.left, piece.right - piece.left},
                                 AxisSpan{piece.top, piece.top, piece.bottom - piece.top}, from, source.width);
         });
