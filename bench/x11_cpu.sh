@@ -65,6 +65,8 @@ Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$work/display" 2>/dev/
 xvfb=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
+# The number is written once the server listens; a first client right then was once refused.
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 export GLIMMERKINS_HOME="$work/home"
 mkdir -p "$GLIMMERKINS_HOME"
 unset GLIMMERKINS_DISPLAY GLIMMERKINS_SCRIPT
