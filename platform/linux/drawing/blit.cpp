@@ -356,35 +356,27 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
                                                      return entry.drawPending && source.xrgb.Holding(entry) == nullptr;
                                                  })
                                 : HeldAreas{};
-    // What memory holds under the stale draws, and under the draws to carry over, before the
-    // stale ones are forgotten.
-    std::array<MemoryUnder, XrgbPixels::MemoCapacity> staleBeneath{};
+    const auto carried = [&](const HeldPicture& entry) { return entry.drawPending && !heldByDestination(entry); };
+    // What memory holds under the draws to carry over, found before the stale ones are forgotten.
     std::array<MemoryUnder, XrgbPixels::MemoCapacity> carriedBeneath{};
     if (carryDraws) {
-        for (int at = 0; at < stale.count; ++at) {
-            staleBeneath[at] = destination.MemoryColourUnder(stale.areas[at]);
-        }
         for (const HeldPicture* entry = source.xrgb.heldBegin(); entry != source.xrgb.heldEnd(); ++entry) {
-            carriedBeneath[entry - source.xrgb.heldBegin()] = destination.MemoryColourUnder(entry->area);
+            if (carried(*entry)) {
+                carriedBeneath[entry - source.xrgb.heldBegin()] = destination.MemoryColourUnder(entry->area);
+            }
         }
-    }
-    if (carryDraws) {
         const std::uint32_t* from = source.xrgb.Unsettled();
-        for (int at = 0; at < stale.count; ++at) {
-            const DirtyRect& area = stale.areas[at];
+        for (const DirtyRect& area : stale) {
+            const MemoryUnder beneath = destination.MemoryColourUnder(area);
             destination.xrgb.PrepareCover(area);  // forgets the draw: the area is written whole below
             ForEachPieceOutside(area, handled.begin(), handled.end(), [&](const DirtyRect& piece) {
                 // Most often the clear colour a moving picture leaves: filled, the source unread,
-                // and not even filled where the draw was never written over memory of it.
+                // and only where the draw was not put off over memory of that colour already.
                 if (const std::optional<std::uint32_t> colour = source.KnownColourOf(piece)) {
-                    if (staleBeneath[at].colour == colour) {
-                        destination.MarkDirty(piece.left, piece.top, piece.right, piece.bottom);
-                        const DirtyRect unknown = Intersection(piece, staleBeneath[at].unknown);
-                        if (!unknown.Empty()) {
-                            FillXrgbArea(destination, unknown, *colour);
-                        }
-                    } else {
-                        FillXrgbArea(destination, piece, *colour);
+                    destination.MarkDirty(piece.left, piece.top, piece.right, piece.bottom);
+                    const DirtyRect toWrite = beneath.colour == colour ? Intersection(piece, beneath.unknown) : piece;
+                    if (!toWrite.Empty()) {
+                        FillXrgbArea(destination, toWrite, *colour);
                     }
                     return;
                 }
@@ -395,13 +387,13 @@ void CopyWholeSurface(Surface& destination, const Surface& source) {
         }
     }
     for (const HeldPicture* entry = source.xrgb.heldBegin(); entry != source.xrgb.heldEnd(); ++entry) {
-        if (entry->drawPending && !heldByDestination(*entry)) {
+        if (carried(*entry)) {
             const DirtyRect& area = entry->area;
             if (carryDraws) {
-                HeldPicture carried = *entry;
-                carried.beneath = carriedBeneath[entry - source.xrgb.heldBegin()];
+                HeldPicture draw = *entry;
+                draw.beneath = carriedBeneath[entry - source.xrgb.heldBegin()];
                 destination.xrgb.PrepareCover(area);
-                destination.xrgb.Hold(carried, destination.width);
+                destination.xrgb.Hold(draw, destination.width);
             } else {
                 destination.xrgb.PrepareWrite(area);
                 DrawHeld(*entry, area, destination.xrgb.Unsettled(), destination.xrgb.size(), destination.width,
